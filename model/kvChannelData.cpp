@@ -42,7 +42,8 @@ kvChannelData::kvChannelData(QObject *parent) : kvItemData(parent)
 {
     m_itemType = kvTree::Channel;
     m_name = QStringLiteral("init_root");
-    m_icon = kvTreeEnv::instance()->themeSvg(QStringLiteral("preview/ChannelTree"));
+    // The icon is made by icon(), which every view asks; a theme picture made
+    // here for every node of a large site cost more than the rest of its load.
     m_videoTimer.setSingleShot(true);
     m_videoTimer.setInterval(kVideoTimerMs);
     connect(&m_videoTimer, &QTimer::timeout, this, &kvChannelData::onVideoTimer);

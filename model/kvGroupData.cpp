@@ -21,7 +21,8 @@ kvGroupData::kvGroupData(QObject *parent) : kvItemData(parent)
 {
     m_itemType = kvTree::Group;
     m_name = QStringLiteral("init_root");
-    m_icon = kvTreeEnv::instance()->themeSvg(QStringLiteral("preview/ChannelTree"));
+    // The icon is made by icon(), which every view asks; a theme picture made
+    // here for every node of a large site cost more than the rest of its load.
 }
 
 kvGroupData::~kvGroupData()

@@ -73,7 +73,8 @@ void kvTreeModel::copyGroupData(bool)
         g->setTreeItemName(row->m_name);
         g->setGroupType(row->m_groupType);
         delete row;
-        groups.insert(g->getID(), g);
+        // The rows come in ID order: each goes in at the end without a search.
+        groups.insert(groups.cend(), g->getID(), g);
     }
     copyGroupData(groups, false);
     m_groups = groups;
@@ -94,7 +95,7 @@ void kvTreeModel::copyGroupData(QMap<quint64, kvGroupData *> &groups, bool copy)
             node->setGroupType(g->getGroupType());
             delete g;
         }
-        groups.insert(node->getID(), node);
+        groups.insert(groups.cend(), node->getID(), node);
         entered.insert(enterChild(m_childrenByParent, node));
     }
     for (QList<kvGroupData *> *list : qAsConst(entered))
@@ -124,7 +125,8 @@ void kvTreeModel::copyChannelData()
         ch->m_playBackEyeMode = row->m_playBackEyeMode;
         ch->m_localPlayBackEyeMode = row->m_localPlayBackEyeMode;
         delete row;
-        m_channels.insert(ch->getID(), ch);
+        // In ID order, as the rows come: at the end without a search.
+        m_channels.insert(m_channels.cend(), ch->getID(), ch);
         UpdateDevChannelMap(ch, true);
     }
     qDebug() << "DB_OPERT_CHANNEL copy :" << timer.elapsed();

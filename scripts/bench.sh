@@ -27,13 +27,24 @@
 # said NO although its ratio met the goal by more than its rounding (a check
 # besides the ratio failed, such as pictures that differ). A benchmark that
 # fails or prints no result line fails the table.
-# Full output of each run: <build>/bench-logs/<name>.<round>.log. Exit status 3
-# when a goal was missed, 1 when a benchmark failed.
+# Benchmarks whose work has a size (their source calls kvbench::workScale) run
+# twice in each round, as they are and with --scale 16 (KV_BENCH_SCALE), and
+# print work lines
+#   @work<TAB>work<TAB>scale<TAB>items<TAB>seconds
+# (benchmarks too heavy for a 16x run print both scales in one run). The
+# table ends with one growth row per work: the median time per item at 16x
+# over that at 1x, goal <= 1.5 (KV_BENCH_GROWTH_GOAL): a cost that grows
+# faster than the work, such as a search of a list per item, misses it.
+# Full output of each run: <build>/bench-logs/<name>.<round>.log (the 16x run
+# <name>.<round>.x16.log). Exit status 3 when a goal was missed, 1 when a
+# benchmark failed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KV_BENCH_BUILD_DIR:-$here/build-bench}"
 jobs="${KV_BENCH_JOBS:-4}"
 rounds="${KV_BENCH_ROUNDS:-5}"
+scale="${KV_BENCH_SCALE:-16}"
+growth_goal="${KV_BENCH_GROWTH_GOAL:-1.5}"
 
 bash "$here/scripts/setup.sh"
 
@@ -49,6 +60,15 @@ while [[ $# -gt 0 ]]; do
   shift
 done
 [[ ${#names[@]} -gt 0 ]] || names=("${all[@]}")
+
+# The benchmarks that take --scale: those whose source asks for it.
+scaled=()
+for dir in "$here"/bench/*/; do
+  if grep -qs 'kvbench::workScale' "$dir"*.cpp; then
+    scaled+=($(sed -n 's/^add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$dir"CMakeLists.txt))
+  fi
+done
+is_scaled() { printf '%s\n' "${scaled[@]}" | grep -qx "$1"; }
 
 mkdir -p "$build"
 cmake -G Ninja -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=ON \
@@ -72,29 +92,41 @@ fi
 logs="${KV_BENCH_LOG_DIR:-$build/bench-logs}"
 mkdir -p "$logs"
 results="$logs/results.tsv"
+works="$logs/works.tsv"
 : >"$results"
+: >"$works"
 failed=()
+# One run of a benchmark: its result and work lines gathered, a failure noted.
+run_one() {
+  local name="$1" round="$2" log="$3"
+  shift 3
+  local rc=0
+  "${run[@]}" "$build/bin/$name" "$@" >"$log" 2>&1 || rc=$?
+  if [[ $rc -ne 0 && $rc -ne 3 ]]; then
+    echo "$name failed in round $round (exit $rc); log: $log" >&2
+    tail -5 "$log" >&2
+    failed+=("$name")
+  elif ! grep -q '^@result' "$log"; then
+    echo "$name printed no result line in round $round; log: $log" >&2
+    failed+=("$name")
+  fi
+  grep '^@result' "$log" | cut -f2- | sed "s/^/$round\t/" >>"$results" || true
+  grep '^@work' "$log" | cut -f2- | sed "s/^/$round\t/" >>"$works" || true
+}
 for ((round = 1; round <= rounds; ++round)); do
   for name in "${names[@]}"; do
     echo "round $round/$rounds: $name ..." >&2
-    log="$logs/$name.$round.log"
-    rc=0
-    "${run[@]}" "$build/bin/$name" "$@" >"$log" 2>&1 || rc=$?
-    if [[ $rc -ne 0 && $rc -ne 3 ]]; then
-      echo "$name failed in round $round (exit $rc); log: $log" >&2
-      tail -5 "$log" >&2
-      failed+=("$name")
-    elif ! grep -q '^@result' "$log"; then
-      echo "$name printed no result line in round $round; log: $log" >&2
-      failed+=("$name")
+    run_one "$name" "$round" "$logs/$name.$round.log" "$@"
+    if is_scaled "$name"; then
+      echo "round $round/$rounds: $name at ${scale}x ..." >&2
+      run_one "$name" "$round" "$logs/$name.$round.x$scale.log" "$@" --scale "$scale"
     fi
-    grep '^@result' "$log" | cut -f2- | sed "s/^/$round\t/" >>"$results" || true
   done
 done
 
 echo
 status=0
-python3 - "$results" <<'EOF' || status=$?
+python3 - "$results" "$works" "$scale" "$growth_goal" <<'EOF' || status=$?
 # Median of the rounds per figure, judged against its goal.
 import re, sys
 
@@ -160,6 +192,54 @@ for bench in order:
         verdict = "yes" if judged and not other else "NO"
         missed = missed or verdict == "NO"
     table.append((bench, figure, "%.2f" % median, spread, goal, verdict, str(len(runs))))
+
+# Growth: per work, the median time per item at each scale over the rounds;
+# the row judges the one at the large scale over the one at 1x.
+big, growth_goal = int(sys.argv[3]), "<= " + sys.argv[4]
+per_item = {}  # work -> scale -> [seconds per item]
+work_order = []
+for line in open(sys.argv[2], encoding="utf-8", errors="replace"):
+    cells = line.rstrip("\n").split("\t")
+    if len(cells) < 5:
+        continue
+    _, work, sc, items, secs = cells[:5]
+    try:
+        sc, items, secs = int(sc), float(items), float(secs)
+    except ValueError:
+        continue
+    if items <= 0:
+        continue
+    if work not in per_item:
+        per_item[work] = {}
+        work_order.append(work)
+    per_item[work].setdefault(sc, []).append(secs / items)
+
+
+def median_of(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def per_item_text(seconds):
+    return "%.3g us" % (seconds * 1e6) if seconds < 1e-3 else "%.3g ms" % (seconds * 1e3)
+
+
+for work in work_order:
+    scales = per_item[work]
+    name = "%s growth %dx over 1x" % (work, big)
+    if 1 not in scales or big not in scales or median_of(scales[1]) <= 0:
+        table.append((name, "no run at 1x and %dx" % big, "-", "-", growth_goal, "NO", "0"))
+        missed = True
+        continue
+    ratios = sorted(b / a for a, b in zip(scales[1], scales[big]) if a > 0)
+    one, large = median_of(scales[1]), median_of(scales[big])
+    value = large / one
+    verdict = "yes" if meets(value, growth_goal) else "NO"
+    missed = missed or verdict == "NO"
+    spread = "%.2f-%.2f" % (ratios[0], ratios[-1]) if ratios else "-"
+    table.append((name, "%s per item at 1x, %s at %dx" % (per_item_text(one), per_item_text(large), big),
+                  "%.2f" % value, spread, growth_goal, verdict, str(min(len(scales[1]), len(scales[big])))))
 
 widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
 for r in table:

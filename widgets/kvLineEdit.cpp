@@ -153,6 +153,11 @@ QString kvLineEdit::typedAtFirstEdit(const QLineEdit *edit, const QString &befor
 {
     if (!edit)
         return QString();
+    // A guarded field can neither select nor paste: an edit that did not
+    // make its text longer was a deletion, and leaves nothing.
+    const auto *limited = qobject_cast<const kvLineEdit *>(edit);
+    if (limited && limited->guarded() && edited.size() <= before.size())
+        return QString();
     // Typed or pasted, also over a selection (Select All, then the new
     // password): what the edit put in.
     const TextEdit e = editBetween(before, edited, edit->cursorPosition());

@@ -42,9 +42,10 @@ public:
     // What the operator typed at the first edit of a field that showed
     // `before` (a stored password, masked): the letters just put in before
     // the cursor, wherever it stood ("x", Home, "a" typed "a", not "x"),
-    // also over a selection (Select All, then typing or a paste). Empty when
-    // the edit put nothing in (a deletion). Call it from textEdited, with the
-    // cursor where the edit left it.
+    // also over a selection (Select All, then typing or a paste) where the
+    // field can select (not a guarded kvLineEdit). Empty when the edit put
+    // nothing in (a deletion) or, in a guarded field, did not make the text
+    // longer. Call it from textEdited, with the cursor where the edit left it.
     static QString typedAtFirstEdit(const QLineEdit *edit, const QString &before, const QString &edited);
     // A plain field held to `chars` characters (UTF-16 units): when its text
     // is longer, what the edit put in is refused where it was typed or

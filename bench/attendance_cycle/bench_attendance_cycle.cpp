@@ -7,7 +7,12 @@
 // as a ratio to a hash-indexed reference doing the same work on plain
 // records in the same run, goal below 2. Medians of the rounds. Both sides
 // are handed the same replies, made before their clocks start, and read
-// them out of the reply objects inside their clocks.
+// them out of the reply objects inside their clocks. With --scale S the
+// groups hold S times as many ids and S times as many people are seen
+// (scripts/bench.sh adds a run at 16 times); both steps' times per id and
+// per person are work lines.
+//
+//   bench_attendance_cycle [rounds | --rounds R] [--scale S]
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "kvAttendanceSceneCycle.h"
@@ -23,14 +28,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kGroups = 5;
-constexpr int kIdsPerGroup = 2000;
-constexpr int kPeople = 2000;
 constexpr int kRounds = 5;
+// The sizes of the work, times the scale of the run (main sets them).
+int g_idsPerGroup = 2000;
+int g_groupOffset = 1500; // each group's ids start this far after the last's: they overlap
+int g_people = 2000;
 constexpr double kGoal = 2.0;
 constexpr qint64 kBase = qint64(1) << 32;
 
@@ -43,8 +51,8 @@ QJsonObject reply(const char *msgId, QJsonObject data)
 QJsonArray groupIds(int g)
 {
     QJsonArray ids;
-    for (int i = 0; i < kIdsPerGroup; ++i)
-        ids << QJsonValue(kBase + g * 1500 + i); // overlapping groups
+    for (int i = 0; i < g_idsPerGroup; ++i)
+        ids << QJsonValue(kBase + g * g_groupOffset + i); // overlapping groups
     return ids;
 }
 
@@ -96,18 +104,18 @@ std::pair<double, double> runCycle(DeviceIteminfo *device)
     for (const QJsonObject &g : groups)
         cycle.Attendance_rspSlot(g);
     const double walk = t.nsecsElapsed() / 1e6;
-    cycle.Attendance_rspSlot(reply("Attendance_SearchSnapedFaces_VMS", {{QStringLiteral("Count"), kPeople}}));
-    for (int p = 0; p < kPeople; p += 50)
+    cycle.Attendance_rspSlot(reply("Attendance_SearchSnapedFaces_VMS", {{QStringLiteral("Count"), g_people}}));
+    for (int p = 0; p < g_people; p += 50)
         cycle.Attendance_rspSlot(reply("Attendance_GetSnapedFaces_VMS",
                                        {{QStringLiteral("Count"), 50}, {QStringLiteral("SnapedFaceInfo"), snaps(p, 50)}}));
-    for (int p = 0; p < kPeople - 50; p += 50)
+    for (int p = 0; p < g_people - 50; p += 50)
         cycle.Attendance_rspSlot(reply("Attendance_GetAddedFacesById_VMS", {{QStringLiteral("FaceInfo"), infos(p, 50)}}));
     const QJsonObject last = reply("Attendance_GetAddedFacesById_VMS",
-                                   {{QStringLiteral("FaceInfo"), infos(kPeople - 50, 50)}});
+                                   {{QStringLiteral("FaceInfo"), infos(g_people - 50, 50)}});
     t.restart();
     cycle.Attendance_rspSlot(last); // the rebuild
     const double rebuild = t.nsecsElapsed() / 1e6;
-    if (cycle.m_picInfos.size() != kPeople || cycle.m_faceIds.size() != (kGroups - 1) * 1500 + kIdsPerGroup)
+    if (cycle.m_picInfos.size() != g_people || cycle.m_faceIds.size() != (kGroups - 1) * g_groupOffset + g_idsPerGroup)
         std::fprintf(stderr, "unexpected result: %d cards, %d ids\n", int(cycle.m_picInfos.size()),
                      int(cycle.m_faceIds.size()));
     return {walk, rebuild};
@@ -128,11 +136,11 @@ std::pair<double, double> runReference()
     // The face information pages as the cycle collects them before its
     // rebuild: all but the last page are in hand when the clock starts.
     std::vector<QJsonObject> objects;
-    for (int p = 0; p < kPeople - 50; p += 50)
+    for (int p = 0; p < g_people - 50; p += 50)
         for (const QJsonValue &v : infos(p, 50))
             objects.push_back(v.toObject());
     const QJsonObject last = reply("Attendance_GetAddedFacesById_VMS",
-                                   {{QStringLiteral("FaceInfo"), infos(kPeople - 50, 50)}});
+                                   {{QStringLiteral("FaceInfo"), infos(g_people - 50, 50)}});
     QElapsedTimer t;
     t.start();
     QSet<qint64> seen;
@@ -158,7 +166,7 @@ std::pair<double, double> runReference()
     for (int i = 0; i < int(objects.size()); ++i)
         infoOf.insert(objects[size_t(i)].value(QStringLiteral("Id")).toVariant().toLongLong(), i);
     std::vector<Card> cards;
-    for (int p = 0; p < kPeople; ++p) {
+    for (int p = 0; p < g_people; ++p) {
         const QJsonObject &o = objects[size_t(infoOf.value(kBase + p))];
         const QTime at = QTime(8, 0).addSecs(p);
         cards.push_back({o.value(QStringLiteral("Name")).toString(),
@@ -183,7 +191,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     kvbench::warnIfUnoptimised("bench_attendance_cycle");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRounds;
+    int rounds = kRounds;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--scale"))
+            ++i;
+        else if (std::atoi(argv[i]) > 0)
+            rounds = std::atoi(argv[i]);
+    }
+    const int scale = kvbench::workScale(argc, argv);
+    g_idsPerGroup *= scale;
+    g_groupOffset *= scale;
+    g_people *= scale;
     DeviceIteminfo device(nullptr);
     device.m_id = 1;
     device.m_realProtocol = 0;
@@ -199,13 +219,16 @@ int main(int argc, char **argv)
         refRebuilds.push_back(ref.second);
         ratios.push_back((c.first + c.second) / std::max(1e-6, ref.first + ref.second));
     }
-    std::printf("de-duplicate %d added faces: cycle %.2f ms, reference %.2f ms\n", kGroups * kIdsPerGroup,
+    std::printf("de-duplicate %d added faces: cycle %.2f ms, reference %.2f ms\n", kGroups * g_idsPerGroup,
                 median(walks), median(refWalks));
-    std::printf("rebuild for %d people: cycle %.2f ms, reference %.2f ms\n", kPeople, median(rebuilds),
+    std::printf("rebuild for %d people: cycle %.2f ms, reference %.2f ms\n", g_people, median(rebuilds),
                 median(refRebuilds));
     const double ratio = median(ratios);
+    kvbench::printWork("attendance_cycle de-duplicate the groups' ids, per id", scale, double(kGroups) * g_idsPerGroup,
+                       median(walks) / 1e3);
+    kvbench::printWork("attendance_cycle rebuild counters and cards, per person", scale, g_people, median(rebuilds) / 1e3);
     const bool met = kvbench::printJudged(
-        "attendance_cycle de-duplicate and rebuild vs hash reference",
+        "attendance_cycle de-duplicate and rebuild vs hash reference" + kvbench::scaleTag(scale),
         kvbench::format("%.2f ms (reference %.2f)", median(walks) + median(rebuilds), median(refWalks) + median(refRebuilds)),
         ratio, kvbench::format("< %.0f", kGoal));
     return met ? 0 : 3;

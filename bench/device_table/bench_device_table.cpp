@@ -9,7 +9,10 @@
 // in its own order (names without case, addresses by their numbers, login
 // state, port).
 //
-//   bench_device_table [--devices N] [--rounds R]
+// With --scale S the table holds S times N devices (scripts/bench.sh adds a
+// run at 16 times); the device model's time per device is a work line.
+//
+//   bench_device_table [--devices N] [--rounds R] [--scale S]
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
@@ -202,6 +205,8 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--rounds"))
             rounds = std::max(1, std::atoi(argv[++i]));
     }
+    const int scale = kvbench::workScale(argc, argv);
+    count *= scale;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -213,6 +218,7 @@ int main(int argc, char **argv)
     int check = 0;
     bool sameCounts = true;
     std::vector<int> shown;
+    std::vector<double> deviceTimes;
     for (int r = 0; r < rounds; ++r) {
         Steps standardSteps;
         Steps deviceSteps;
@@ -221,6 +227,7 @@ int main(int argc, char **argv)
         bestDevice = std::min(bestDevice, device);
         bestStandard = std::min(bestStandard, standard);
         ratios.push_back(device / standard);
+        deviceTimes.push_back(device / 1e3);
         sameCounts = sameCounts && deviceSteps.shown == standardSteps.shown;
         shown = deviceSteps.shown;
         std::printf("round %d: device model %.1f ms, standard model %.1f ms, ratio %.2f\n", r + 1, device, standard,
@@ -247,7 +254,8 @@ int main(int argc, char **argv)
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%.2f", median);
     const bool met = median < kGoal && same;
-    kvbench::printResult("bench_device_table",
+    kvbench::printWork("device_table load, sort and filter, per device", scale, count, kvbench::medianOf(deviceTimes));
+    kvbench::printResult("bench_device_table" + kvbench::scaleTag(scale),
                          kvbench::format("%d devices load, sort, filter; filtered rows %s%s", count, counts.c_str(),
                                          same ? "" : ", rows DIFFERENT from the reference's or out of order"),
                          ratio, "< 3, the same rows", met ? "yes" : "NO");

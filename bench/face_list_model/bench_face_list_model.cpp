@@ -3,9 +3,11 @@
 // rows are unchecked one by one; a QStandardItemModel with the same
 // checkable rows goes through the same steps in the same run. The figure is
 // the ratio of the two times (median of the rounds), for 1,000 and N faces:
-// the goal is under 3 and about the same for both sizes.
+// the goal is under 3 and about the same for both sizes. With --scale S the
+// large size is S times N (scripts/bench.sh adds a run at 16 times, 160,000
+// faces), and the model's time per face at the large size is a work line.
 //
-//   bench_face_list_model [--faces N] [--rounds R]
+//   bench_face_list_model [--faces N] [--rounds R] [--scale S]
 #include "BenchFrames.h"
 #include "KvFaceConfigModel.h"
 
@@ -85,16 +87,20 @@ qint64 runReference(const QList<QJsonObject> &faces, long long &sum)
     return t.nsecsElapsed();
 }
 
-double medianRatio(int count, int rounds, long long &sum)
+// The median ratio of the rounds; the median time of the model in seconds in *ours.
+double medianRatio(int count, int rounds, long long &sum, double *oursSeconds = nullptr)
 {
     const QList<QJsonObject> faces = makeFaces(count);
-    std::vector<double> ratios;
+    std::vector<double> ratios, times;
     for (int i = 0; i < rounds; ++i) {
         const qint64 ours = runOurs(faces, sum);
         const qint64 reference = runReference(faces, sum);
         ratios.push_back(double(ours) / double(std::max<qint64>(reference, 1)));
+        times.push_back(ours / 1e9);
         std::printf("  %6d faces: model %8.2f ms, reference %8.2f ms\n", count, ours / 1e6, reference / 1e6);
     }
+    if (oursSeconds)
+        *oursSeconds = kvbench::medianOf(times);
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() / 2];
 }
@@ -112,15 +118,22 @@ int main(int argc, char **argv)
             faces = std::max(1000, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--rounds"))
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--scale"))
+            ++i;
     }
+    const int scale = kvbench::workScale(argc, argv);
+    faces *= scale;
     long long sum = 0;
-    const double small = medianRatio(1000, rounds, sum);
-    const double large = medianRatio(faces, rounds, sum);
+    // The 1,000 faces are the same work at every scale: measured in the 1x run only.
+    const double small = scale == 1 ? medianRatio(1000, rounds, sum) : 0;
+    double seconds = 0;
+    const double large = medianRatio(faces, rounds, sum, &seconds);
+    kvbench::printWork("face_list_model set, check, read and uncheck, per face", scale, faces, seconds);
     std::printf("face list model / QStandardItemModel: %.2f at 1000 faces, %.2f at %d faces (goal under %.1f)%s\n",
                 small, large, faces, kGoal, sum == 0 ? " (no reads?)" : "");
     const std::string goal = kvbench::format("< %.0f", kGoal);
-    bool met = kvbench::printJudged("face_list_model 1000 faces vs QStandardItemModel", "model / reference time", small,
-                                    goal);
+    bool met = scale != 1 || kvbench::printJudged("face_list_model 1000 faces vs QStandardItemModel",
+                                                  "model / reference time", small, goal);
     met = kvbench::printJudged(kvbench::format("face_list_model %d faces vs QStandardItemModel", faces),
                                "model / reference time", large, goal) &&
           met;

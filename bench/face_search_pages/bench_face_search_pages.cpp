@@ -12,6 +12,12 @@
 // page from exactly the page's requests (one per picture) reads as a miss.
 // Printed beside the flips, without a goal: the same 28 requests' transport
 // alone, which the flips' reference leaves out, plus their decoding.
+// Growth: page 1 is also shown over a sixteenth of the faces (12,500), in a
+// run of this program of its own (--growth-child); the client's time for
+// page 1 per face the recorder holds is judged at the full count against it
+// (work lines of scales 1 and 16).
+//
+//   bench_face_search_pages [--faces N] [--flips F]
 #include "AiPeerAids.h"
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
@@ -45,6 +51,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -264,11 +272,24 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int faces = 200000;
     int flips = kFlips;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--faces"))
+    bool growthChild = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--faces") && i + 1 < argc)
             faces = std::max(100, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--flips"))
+        else if (!std::strcmp(argv[i], "--flips") && i + 1 < argc)
             flips = std::max(0, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--growth-child"))
+            growthChild = true;
+    }
+    if (!growthChild) {
+        // The growth's 1x: page 1 over a sixteenth of the faces, in a run of its own; its work line is ours.
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const std::string child =
+            kvbench::runCapture("'" + self + "' --growth-child --flips 0 --faces " + std::to_string(faces / 16));
+        std::istringstream lines(child);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("@work\t", 0) == 0)
+                std::printf("%s\n", line.c_str());
     }
 
     QTemporaryDir dir;
@@ -379,6 +400,9 @@ int main(int argc, char **argv)
             kvbench::format("%.3f s processor (reference %.3f)", client, reference),
             status == 0 && reference > 0 ? client / reference : -1, kvbench::format("<= %.0f", kPageGoal));
         missed = !pageMet;
+        if (status == 0)
+            kvbench::printWork("face_search_pages page 1 shown, per face the recorder holds", growthChild ? 1 : 16,
+                               faces, client);
 
         double flipClient = 0;
         double flipWall = 0;

@@ -4,7 +4,13 @@
 // lists the same folders' files, median of the rounds. Goal: at most 2, and
 // the search finds exactly the files of that channel and month that the walk
 // lists (picked from the walk's paths by their name fields, outside the
-// clock); every round's count and the last round's files are compared.
+// clock); every round's count and the last round's files are compared. The
+// same search over a sixteenth of the files (6,250) runs first, so that the
+// search's time per file at the full count is judged against it as growth
+// (work lines of scales 1 and 16; a 16x run of 1,600,000 files is more
+// than a benchmark should write).
+//
+//   bench_file_search [--files N] [--rounds R]
 #include "BenchFrames.h"
 #include "FileSearch.h"
 #include "GlobalArg.h"
@@ -136,6 +142,21 @@ int main(int argc, char **argv)
     *GlobalArg::programName() = QStringLiteral("Lumivest");
     *GlobalArg::settingConfigPath() = dir.path() + QStringLiteral("/lumivest.ini");
     KvAppSettings *settings = KvAppSettings::instance();
+    // The growth's 1x: a sixteenth of the files, its own tree.
+    {
+        const int small = std::max(kDays, files / 16);
+        const QString root = dir.path() + QStringLiteral("/small/pictures");
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/picture"), root);
+        if (!settings || !buildTree(root, small)) {
+            std::printf("could not build the file tree in %s\n", qPrintable(root));
+            return 1;
+        }
+        std::vector<double> times;
+        QStringList found;
+        for (int r = 0; r < rounds; ++r)
+            times.push_back(search(&found) / 1e9);
+        kvbench::printWork("file_search one-channel month search, per file", 1, small, kvbench::medianOf(times));
+    }
     const QString root = dir.path() + QStringLiteral("/pictures");
     KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/picture"), root);
     if (!settings || !buildTree(root, files)) {
@@ -143,7 +164,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QStringList expected = expectedFiles(root);
-    std::vector<double> ratios;
+    std::vector<double> ratios, searchTimes;
     int walked = 0;
     QStringList found;
     bool sameCounts = true;
@@ -151,8 +172,10 @@ int main(int argc, char **argv)
         const qint64 w = walk(root, &walked);
         const qint64 s = search(&found);
         ratios.push_back(double(s) / double(std::max<qint64>(w, 1)));
+        searchTimes.push_back(s / 1e9);
         sameCounts = sameCounts && walked == files && found.size() == expected.size();
     }
+    kvbench::printWork("file_search one-channel month search, per file", 16, files, kvbench::medianOf(searchTimes));
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.at(ratios.size() / 2);
     found.sort();

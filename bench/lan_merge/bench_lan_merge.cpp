@@ -4,8 +4,10 @@
 // deduplicated by MAC in a QHash in the same run. The figure is the ratio of
 // the two times (median of the rounds) at 200 and at N records; the goals are
 // a ratio under 10 at N and a ratio at N within twice the ratio at 200.
+// With --scale S, N is S times as many (scripts/bench.sh adds a run at 16
+// times); the merge's time per record is a work line.
 //
-//   bench_lan_merge [--records N] [--rounds R]
+//   bench_lan_merge [--records N] [--rounds R] [--scale S]
 #include "BenchFrames.h"
 #include "KvMulticastExchange.h"
 #include "KvOnlineDevicesModel.h"
@@ -122,17 +124,20 @@ qint64 hashRun(const std::vector<Found> &records, int *rows)
     return ns;
 }
 
-double ratioAt(int count, int rounds)
+double ratioAt(int count, int rounds, double *mergeSeconds = nullptr)
 {
     const std::vector<Found> records = makeRecords(count);
-    std::vector<double> ratios;
+    std::vector<double> ratios, times;
     int mergedRows = 0;
     int hashRows = 0;
     for (int r = 0; r < rounds; ++r) {
         const qint64 merged = mergeRun(records, &mergedRows);
         const qint64 hashed = hashRun(records, &hashRows);
         ratios.push_back(double(merged) / double(std::max<qint64>(hashed, 1)));
+        times.push_back(merged / 1e9);
     }
+    if (mergeSeconds)
+        *mergeSeconds = kvbench::medianOf(times);
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.at(ratios.size() / 2);
     std::printf("records %5d  rows %5d (hash %5d)  ratio %.2f\n", count, mergedRows, hashRows, median);
@@ -159,14 +164,19 @@ int main(int argc, char **argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
     }
     kvbench::warnIfUnoptimised("bench_lan_merge");
+    const int scale = kvbench::workScale(argc, argv);
+    records *= scale;
     const double small = ratioAt(kSmall, rounds);
-    const double large = ratioAt(records, rounds);
+    double seconds = 0;
+    const double large = ratioAt(records, rounds, &seconds);
+    kvbench::printWork("lan_merge merge, per record", scale, records, seconds);
     bool met = kvbench::printJudged(kvbench::format("lan_merge %d records vs QHash", records),
                                     kvbench::format("merge / QHash at %d records", records), large,
                                     kvbench::format("< %.0f", kGoal));
-    met = kvbench::printJudged(kvbench::format("lan_merge ratio at %d over at %d", records, kSmall),
+    if (scale == 1)
+        met = kvbench::printJudged(kvbench::format("lan_merge ratio at %d over at %d", records, kSmall),
                                kvbench::format("%.2f at %d, %.2f at %d", large, records, small, kSmall),
-                               small > 0 ? large / small : -1, kvbench::format("<= %.0f", kScaleGoal)) &&
-          met;
+                                   small > 0 ? large / small : -1, kvbench::format("<= %.0f", kScaleGoal)) &&
+              met;
     return met && g_rowsAgree ? 0 : 3;
 }

@@ -131,6 +131,11 @@ int main(int argc, char **argv)
                              text(" of 16 and %.0f of 1", oneSmall.windowsDrawing),
                          kvbench::format("%.2f", sameSize), sixteenGoal + ", every window drawing",
                          sameSizeMet ? "yes" : "NO");
+    // The same as growth lines: one window of the grid and sixteen, pictures of one size.
+    kvbench::printWork("live_windows processor time, per picture drawn (one window of the 16-window grid, then 16)",
+                       1, double(oneSmall.pictures), oneSmall.cpu);
+    kvbench::printWork("live_windows processor time, per picture drawn (one window of the 16-window grid, then 16)",
+                       16, double(sixteen.pictures), sixteen.cpu);
     bool met = sameSizeMet;
     const int cores = allowedCores();
     if (cores > 0 && cores <= kCoresGoal) {

@@ -4,7 +4,12 @@
 // in a QlogEvent delivered to a receiver) to the same SELECT stepped with the
 // sqlite3 library reading every column (goal at most 4), and of the log
 // page's key filter over the whole-range rows to a plain loop of the same
-// three case-insensitive tests (goal at most 2); medians of the rounds.
+// three case-insensitive tests (goal at most 2); medians of the rounds. The
+// search over the first sixteenth of the days and the key filter over its
+// rows are the growth's 1x, the whole range its 16x: work lines per row
+// found.
+//
+//   bench_log_search [--rows N] [--rounds R]
 #include "BenchFrames.h"
 #include "DataBaseWrap.h"
 #include "KvCustomEvent.h"
@@ -183,12 +188,34 @@ int main(int argc, char **argv)
     std::vector<double> day;
     std::vector<double> all;
     std::vector<double> filter;
+    // The growth: the search and the key filter per row found, over a sixteenth of the range and over all of it.
+    std::vector<double> partSearch, allSearch, partFilter, allFilter;
+    int partRows = 0;
+    const QDateTime partTo = kFirstDay.addSecs(qint64(kDays) * 86400 / 16);
+    // The key filter of the page over the rows, which the model takes and frees.
+    auto filterTime = [](const QList<KvLogBaseClass *> &logs, int *matched) {
+        KvLocalLogsModel model;
+        model.setLogs(logs);
+        QElapsedTimer t;
+        t.start();
+        model.onePageLogs(1, QStringLiteral("cam"), true);
+        const qint64 ns = t.nsecsElapsed();
+        *matched = model.filtercount();
+        return ns;
+    };
     int dayRows = 0;
     int allRows = 0;
     int matched = 0;
     for (int r = 0; r < rounds; ++r) {
         QList<KvLogBaseClass *> got;
         int n = 0;
+        {
+            QList<KvLogBaseClass *> part;
+            partSearch.push_back(searched(kFirstDay, partTo, &part) / 1e9);
+            partRows = part.size();
+            int partMatched = 0;
+            partFilter.push_back(filterTime(part, &partMatched) / 1e9); // the model frees the rows
+        }
         const qint64 dayRef = stepped(path, KvOperationLogTable::constructQueryString(nullptr, {}, dayFrom, dayTo), &n);
         const qint64 dayOurs = searched(dayFrom, dayTo, &got);
         dayRows = got.size();
@@ -199,6 +226,7 @@ int main(int argc, char **argv)
         const qint64 allRef = stepped(path, KvOperationLogTable::constructQueryString(nullptr, {}, kFirstDay, allTo), &n);
         const qint64 allOurs = searched(kFirstDay, allTo, &got);
         allRows = got.size();
+        allSearch.push_back(allOurs / 1e9);
         all.push_back(double(allOurs) / double(std::max<qint64>(allRef, 1)));
         std::printf(", whole range %.1f ms (sqlite3 %.1f ms)\n", allOurs / 1e6, allRef / 1e6);
 
@@ -218,6 +246,7 @@ int main(int argc, char **argv)
         t.restart();
         model.onePageLogs(1, key, true);
         const qint64 ours = t.nsecsElapsed();
+        allFilter.push_back(ours / 1e9);
         matched = model.filtercount();
         filter.push_back(double(ours) / double(std::max<qint64>(loop, 1)));
         if (plain.size() != matched)
@@ -228,6 +257,10 @@ int main(int argc, char **argv)
     const double d = median(day);
     const double a = median(all);
     const double f = median(filter);
+    kvbench::printWork("log_search search to records, per row found", 1, partRows, kvbench::medianOf(partSearch));
+    kvbench::printWork("log_search search to records, per row found", 16, allRows, kvbench::medianOf(allSearch));
+    kvbench::printWork("log_search key filter, per row", 1, partRows, kvbench::medianOf(partFilter));
+    kvbench::printWork("log_search key filter, per row", 16, allRows, kvbench::medianOf(allFilter));
     report("one-day search to QlogEvent / sqlite3 step", d, kSearchGoal);
     report("whole-range search to QlogEvent / sqlite3 step", a, kSearchGoal);
     report("key filter / plain loop", f, kFilterGoal);

@@ -16,6 +16,11 @@
 // a goal: libavformat writing its crash-safe form (a fragmented MP4 handed to
 // the file once a second) against its plain MP4, the price of its safety as
 // the writers pay theirs (each hands its frames to the file once a second).
+// With --scale S the stream is S times as long (scripts/bench.sh adds a run
+// at 16 times, 4,000 frames): each writer's time per frame is a work line, so
+// that an index or a table that costs more as the file grows misses its goal.
+//
+//   bench_mux [--scale S]
 #include "BenchFrames.h"
 #include "record/BaseRecordFile.h"
 #include "record/KvFrameHead.h"
@@ -137,15 +142,17 @@ int packetCount(const std::string &path)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     using namespace kvbench;
     warnIfUnoptimised("bench_mux");
+    const int scale = workScale(argc, argv);
+    const std::string tag = scaleTag(scale);
     const std::string dir = makeScratchDir("kv_bench_mux");
     if (dir.empty())
         return 1;
     const std::string src = dir + "/src.h264";
-    if (!makeH264(src, kFrames))
+    if (!makeH264(src, kFrames * scale))
         return 1;
     const Frames frames = loadFrames(src);
     AVCodecParameters *params = avcodec_parameters_alloc();
@@ -218,12 +225,13 @@ int main()
                     kinds[k].c_str(), rate, rate / refRate, packets, frames.size(), rate / fragRate);
         const std::string figure = format("%.0f MB/s (libavformat MP4 %.0f)%s", rate, refRate,
                                           whole ? "" : ", frames missing");
-        if (!printJudged("mux " + kinds[k], figure, whole ? rate / refRate : -1, kGoal))
+        if (!printJudged("mux " + kinds[k] + tag, figure, whole ? rate / refRate : -1, kGoal))
             ++failed;
+        printWork("mux " + kinds[k] + " writer, per frame", scale, double(frames.size()), best[k]);
     }
     // The cost of libavformat's own crash safety, beside the writers' (each
     // of which keeps a killed recording to within about a second).
-    printResult("mux fragmented MP4 of libavformat, flushed once a second",
+    printResult("mux fragmented MP4 of libavformat, flushed once a second" + tag,
                 format("%.0f MB/s (unfragmented %.0f)", fragRate, refRate), format("%.2f", fragRate / refRate), "-",
                 "-");
     avcodec_parameters_free(&params);

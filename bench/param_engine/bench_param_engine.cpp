@@ -6,7 +6,10 @@
 // the engine's time to the loop's, the median of the rounds' own ratios. Both
 // use the pages' one writer and reader, so the figure is that of the fields.
 //
-//   bench_param_engine [--rounds R]
+// With --scale S there are S times 256 records (scripts/bench.sh adds a run
+// at 16 times); the engine's time per record is a work line.
+//
+//   bench_param_engine [--rounds R] [--scale S]
 #include "BenchFrames.h"
 #include "pages/AlarmMotion.h"
 #include "param_fields.h"
@@ -23,7 +26,8 @@
 
 namespace {
 
-constexpr int records = 256;
+// 256 records, times the scale of the run.
+int records = 256;
 constexpr std::size_t record_size = AlarmMotion::record_size;
 constexpr int alarm_outputs = 4;
 constexpr double goal = 2.0;
@@ -229,6 +233,8 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[++i]));
     kvbench::warnIfUnoptimised("bench_param_engine");
+    const int scale = kvbench::workScale(argc, argv);
+    records *= scale;
 
     const Bytes in = make_records();
     AlarmMotion page;
@@ -242,7 +248,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> ratios;
+    std::vector<double> ratios, engineTimes;
     double best_hand = 1e9;
     double best_engine = 1e9;
     for (int r = 0; r < rounds; ++r) {
@@ -258,16 +264,18 @@ int main(int argc, char **argv)
         best_hand = std::min(best_hand, th);
         best_engine = std::min(best_engine, te);
         ratios.push_back(te / th);
+        engineTimes.push_back(te);
     }
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios[ratios.size() / 2];
-    std::printf("256 motion records rendered, parsed and saved: engine %.2f ms, hand-written loop %.2f ms (best of %d); "
+    std::printf("%d motion records rendered, parsed and saved: engine %.2f ms, hand-written loop %.2f ms (best of %d); "
                 "answer %zu bytes\n",
-                best_engine * 1e3, best_hand * 1e3, rounds, e.text.size());
+                records, best_engine * 1e3, best_hand * 1e3, rounds, e.text.size());
+    kvbench::printWork("param_engine render, parse and save, per record", scale, records, kvbench::medianOf(engineTimes));
     char figure[96];
     std::snprintf(figure, sizeof figure, "engine %.2f ms / loop %.2f ms", best_engine * 1e3, best_hand * 1e3);
     char ratio_text[32];
     std::snprintf(ratio_text, sizeof ratio_text, "%.2f", ratio);
-    kvbench::printResult("param engine 256 x AlarmMotion", figure, ratio_text, "< 2", ratio < goal ? "yes" : "NO");
+    kvbench::printResult(kvbench::format("param engine %d x AlarmMotion", records), figure, ratio_text, "< 2", ratio < goal ? "yes" : "NO");
     return ratio < goal ? 0 : 3;
 }

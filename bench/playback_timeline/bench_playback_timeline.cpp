@@ -3,9 +3,11 @@
 // bars themselves (segments, priorities, clipping to the ruler); the same
 // rectangles filled with plain QPainter calls are the reference, in the same
 // run. The figure is the ratio of the two times (median of the rounds); the
-// goal is at most 3.
+// goal is at most 3. With --scale S each bar holds S times N files
+// (scripts/bench.sh adds a run at 16 times); the bars' taking of the
+// search's files and their repaint, per file, are work lines.
 //
-//   bench_playback_timeline [--files N] [--rounds R]
+//   bench_playback_timeline [--files N] [--rounds R] [--scale S]
 #include "BenchFrames.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvRecordBars.h"
@@ -100,6 +102,8 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--rounds"))
             rounds = std::max(1, std::atoi(argv[++i]));
     }
+    const int scale = kvbench::workScale(argc, argv);
+    files *= scale;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -109,14 +113,18 @@ int main(int argc, char **argv)
     ctrl.resize(kWidth, ctrl.height());
     ctrl.show();
     QCoreApplication::processEvents();
+    QElapsedTimer filling;
+    filling.start();
     fill(ctrl, files);
+    kvbench::printWork("playback_timeline bars take a search's files, per file", scale, double(kBars) * files,
+                       filling.nsecsElapsed() / 1e9);
     std::vector<std::vector<kvrecordbars::Segment>> segments;
     for (int bar = 0; bar < kBars; ++bar) {
         const auto s = kvrecordbars::barSegments(*ctrl.getAllRecFiles(bar), ctrl.head()->ruler());
         segments.emplace_back(s.begin(), s.end());
     }
     QImage image(kWidth, kBars * kBarHeight, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> ratios;
+    std::vector<double> ratios, barTimes;
     double bestBars = 1e300;
     double bestPlain = 1e300;
     for (int r = 0; r < rounds; ++r) {
@@ -125,6 +133,7 @@ int main(int argc, char **argv)
         bestBars = std::min(bestBars, bars);
         bestPlain = std::min(bestPlain, plain);
         ratios.push_back(bars / plain);
+        barTimes.push_back(bars / 1e3);
         std::printf("round %d: record bars %.2f ms, plain fills %.2f ms, ratio %.2f\n", r + 1, bars, plain,
                     bars / plain);
     }
@@ -138,6 +147,7 @@ int main(int argc, char **argv)
     std::snprintf(figure, sizeof figure, "%d bars x %d files repaint", kBars, files);
     std::snprintf(ratio, sizeof ratio, "%.2f", median);
     const bool met = median <= kGoal;
-    kvbench::printResult("bench_playback_timeline", figure, ratio, "<= 3", met ? "yes" : "NO");
+    kvbench::printWork("playback_timeline repaint, per file", scale, double(kBars) * files, kvbench::medianOf(barTimes));
+    kvbench::printResult("bench_playback_timeline" + kvbench::scaleTag(scale), figure, ratio, "<= 3", met ? "yes" : "NO");
     return met ? 0 : 3;
 }

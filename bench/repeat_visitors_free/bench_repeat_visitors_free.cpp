@@ -16,6 +16,12 @@
 // is the reference and is taken off the client's. Holding the requests
 // instead would make every filter step copy the pending set the request
 // still shares, work the client never does.
+// Growth: the same search of a sixteenth of the captures (1,250) runs first;
+// the client's time per byte the exchange requires is judged at the full
+// search against it (work lines of scales 1 and 16: the exchange itself
+// grows faster than the captures, each filter step carrying the pending set).
+//
+//   bench_repeat_visitors_free [--captures N]
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
@@ -90,35 +96,35 @@ int startPeer(QProcess &peer, const QString &catalogueFile)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kvbench::warnIfUnoptimised("bench_repeat_visitors_free");
-    QLoggingCategory::setFilterRules("*.debug=false");
-    int captures = 20000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--captures"))
-            captures = std::max(kClusterSize * 2, std::atoi(argv[++i]));
+struct Outcome {
+    bool started = false;
+    bool shown = false;
+    bool kept = false;
+    double client = 0;
+    double reference = 0;
+    qint64 bytes = 0;
+};
 
+// One free search of the catalogue of that many captures.
+Outcome measure(int captures)
+{
+    Outcome out;
     QTemporaryDir dir;
     const QString file = dir.filePath("ai.json");
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly))
-        return 1;
+        return out;
     f.write(QJsonDocument(catalogue(captures)).toJson(QJsonDocument::Compact));
     f.close();
     QProcess peer;
     const int port = startPeer(peer, file);
     if (port <= 0) {
         std::fprintf(stderr, "the device simulator did not start\n");
-        return 1;
+        return out;
     }
     if (const int apart = kvbench::moveOffOwnProcessors(int(peer.processId())))
         std::printf("the device simulator runs apart, on %d processors this benchmark does not use\n", apart);
 
-    kvfaceops::installServices();
-    KvRepeatVisitorsTableModel::installInRegistry();
     QNetworkAccessManager manager;
     kvhttp::setSharedManager(&manager);
     DeviceIteminfo dev(nullptr);
@@ -203,7 +209,43 @@ int main(int argc, char **argv)
     peer.waitForFinished(5000);
     kvhttp::setSharedManager(nullptr);
     // A search that never showed its first page measured nothing.
-    const bool shown = !page.m_pWidPic->faceTiles().isEmpty();
+    out.started = true;
+    out.shown = !page.m_pWidPic->faceTiles().isEmpty();
+    out.kept = exchangeKept;
+    out.client = client;
+    out.reference = reference;
+    out.bytes = bytes;
+    e.send = send;
+    return out;
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kvbench::warnIfUnoptimised("bench_repeat_visitors_free");
+    QLoggingCategory::setFilterRules("*.debug=false");
+    int captures = 20000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--captures"))
+            captures = std::max(kClusterSize * 2, std::atoi(argv[++i]));
+
+    kvfaceops::installServices();
+    KvRepeatVisitorsTableModel::installInRegistry();
+    // The growth's 1x: a sixteenth of the captures, in clusters of the same size.
+    const int small = std::max(kClusterSize * 2, captures / 16 / kClusterSize * kClusterSize);
+    const Outcome few = measure(small);
+    if (!few.started)
+        return 1;
+    kvbench::printWork("repeat_visitors_free client time, per byte the exchange requires", 1, double(few.bytes),
+                       few.client);
+    const Outcome all = measure(captures);
+    if (!all.started)
+        return 1;
+    kvbench::printWork("repeat_visitors_free client time, per byte the exchange requires", 16, double(all.bytes),
+                       all.client);
+    const double client = all.client, reference = all.reference;
+    const bool shown = all.shown, exchangeKept = all.kept;
     const bool met = kvbench::printJudged(
         kvbench::format("repeat_visitors_free %d captures vs serialising its requests", captures),
         kvbench::format("%.2f s processor (reference %.2f)", client, reference),

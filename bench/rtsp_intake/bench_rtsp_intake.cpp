@@ -13,7 +13,8 @@
 // 5 s without any: those frames were lost, and that misses its own goal). ffmpeg's figures are its runs less as many no-op runs
 // (`ffmpeg -version`, started the same way) so that its process start
 // (loading its libraries) is not in them; its RTSP set-up is, as the
-// client's is.
+// client's is. Growth: the client's processor time per frame at 16 sessions
+// against that at 1 (work lines of scales 1 and 16).
 //
 //   bench_rtsp_intake [--frames N]
 #include "BenchFrames.h"
@@ -226,6 +227,8 @@ int main(int argc, char **argv)
                     "ffmpeg %.0f frames/s, %.3f ms CPU/frame\n",
                     sessions, ours.frames, ours.complete, frames - 1, ours.fps, ours.cpu_per_frame_ms, ff.fps,
                     ff.cpu_per_frame_ms);
+        kvbench::printWork("rtsp_intake client processor time, per frame received", sessions, double(ours.frames),
+                           ours.cpu_per_frame_ms / 1e3 * double(ours.frames));
         const std::string tag = "rtsp_intake " + std::to_string(sessions) + " session" + (sessions > 1 ? "s" : "");
         const double fps_ratio = ours.fps / ff.fps;
         const double cpu_ratio = ours.cpu_per_frame_ms / ff.cpu_per_frame_ms;

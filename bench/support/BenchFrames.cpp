@@ -402,4 +402,43 @@ bool printJudged(const std::string &benchmark, const std::string &figure, double
     return met;
 }
 
+int workScale(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--scale") == 0)
+            return std::max(1, std::atoi(argv[i + 1]));
+    return 1;
+}
+
+std::string scaleTag(int scale) { return scale == 1 ? std::string() : format(" at %dx", scale); }
+
+void printWork(const std::string &work, int scale, double items, double seconds)
+{
+    std::printf("@work\t%s\t%d\t%.0f\t%.9f\n", work.c_str(), scale, items, seconds);
+    std::fflush(stdout);
+}
+
+void coldCaches()
+{
+    // 128 MB: four times the last-level cache of the machines the benchmarks
+    // run on; one word of every cache line is written and read.
+    static std::vector<uint64_t> buffer(size_t(128) << 17);
+    static volatile uint64_t sink = 0;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < buffer.size(); i += 8) {
+        buffer[i] += i;
+        sum += buffer[i];
+    }
+    sink = sink + sum;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace kvbench

@@ -123,4 +123,29 @@ bool meets(double ratio, const std::string &goal);
 // returns whether it was met. A ratio that could not be measured (negative)
 // misses.
 bool printJudged(const std::string &benchmark, const std::string &figure, double ratio, const std::string &goal);
+
+// ---- growth ----
+// A benchmark whose work has a size runs it at 1x and at 16x the size
+// (scripts/bench.sh runs each round twice, with --scale 1 and --scale 16),
+// and prints, for each piece of that work, the time it took and how many
+// items it was, so that the script judges the time per item at 16x against
+// that at 1x: a cost that grows faster than the work misses the goal.
+// The scale of this run: --scale N among the arguments (1 when absent).
+int workScale(int argc, char **argv);
+// The tag benchmarks put into the names of their other result lines at a
+// scale other than 1: " at 16x" (empty at 1x), so that the lines of the two
+// runs stay apart.
+std::string scaleTag(int scale);
+// One work line: @work<TAB>work<TAB>scale<TAB>items<TAB>seconds. The same
+// work name at both scales; items as counted at this scale.
+void printWork(const std::string &work, int scale, double items, double seconds);
+// Leaves the processor's caches holding none of the benchmark's data (a
+// buffer larger than them written and read through), so that a step timed
+// after it pays for its data's memory at every size alike: a small size
+// whose data would stay in the cache between steps would otherwise make the
+// large size's time per item look grown when only the cache was left.
+void coldCaches();
+// The median of the values (the mean of the two middle ones for an even
+// count); 0 for none.
+double medianOf(std::vector<double> values);
 } // namespace kvbench

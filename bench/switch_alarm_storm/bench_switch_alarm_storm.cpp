@@ -3,9 +3,11 @@
 // switch event model, once with the alarm event page open and showing the
 // first switch (its table grows and its rows are cleared live) and once with
 // no page. The figure is the time per report of each run; the ratio of the
-// two is the page's cost, goal at most 3.
+// two is the page's cost, goal at most 3. With --scale S each switch sends S
+// times as many reports (scripts/bench.sh adds a run at 16 times); the time
+// per report with the page open is a work line.
 //
-//   bench_switch_alarm_storm [--switches N] [--reports R]
+//   bench_switch_alarm_storm [--switches N] [--reports R] [--scale S]
 #include "BenchFrames.h"
 #include "DeviceIteminfo.h"
 #include "Model_ServiceLocator.h"
@@ -121,6 +123,8 @@ int main(int argc, char **argv)
             reports = std::max(1, std::atoi(argv[i + 1]));
     }
     kvbench::warnIfUnoptimised("bench_switch_alarm_storm");
+    const int scale = kvbench::workScale(argc, argv);
+    reports *= scale;
     int rowsBare = 0;
     int rowsPage = 0;
     const double bare = run(switches, reports, false, rowsBare);
@@ -135,6 +139,9 @@ int main(int argc, char **argv)
                   paged * 1e6, bare * 1e6);
     std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
     const bool met = ratio <= kGoal;
-    kvbench::printResult("bench_switch_alarm_storm", figure, ratioText, "<= 3", met ? "yes" : "NO");
+    kvbench::printWork("switch_alarm_storm reports into the model with the page open, per report", scale,
+                       double(switches) * reports, paged * double(switches) * reports);
+    kvbench::printResult("bench_switch_alarm_storm" + kvbench::scaleTag(scale), figure, ratioText, "<= 3",
+                         met ? "yes" : "NO");
     return met ? 0 : 3;
 }

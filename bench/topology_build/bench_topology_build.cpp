@@ -9,9 +9,12 @@
 // its link analysis walks the entries of the ports it compares. The work of
 // a collection therefore grows with the port entries, not the nodes, and the
 // judged figure is the time from the start of the collection to the placed
-// map per port entry, for 64 switches against 16; goal: the ratio at most 2
-// (a cost per entry that grows with the network, such as a search of a list
-// per entry, misses it). The smaller network has 16 switches, not fewer:
+// map per port entry, for 64 switches against 16 (sixteen times the
+// entries); goal: the ratio at most 1.5 (a cost per entry that grows with
+// the network, such as a search of a list per entry, misses it). The nodes
+// grow four times there; their placement is judged on networks whose ports
+// report only the device on the other end (16 and 256 switches: sixteen
+// times the nodes, as many entries as nodes), per node, goal at most 1.5. The smaller network has 16 switches, not fewer:
 // with 4 (188 entries for 48 nodes) the nodes' own cost outweighs the
 // entries and would hide a growth of several times. The time per node is
 // printed beside it, and a last line gives the placement alone (the
@@ -37,7 +40,7 @@
 
 namespace {
 
-constexpr double kGoal = 2.0;
+constexpr double kGoal = 1.5;
 constexpr int kDefaultSwitches = 64;
 constexpr int kSmallSwitches = 16;
 constexpr int kDefaultRounds = 5;
@@ -63,7 +66,9 @@ struct Network {
     std::vector<std::unique_ptr<DeviceIteminfo>> switches;
     QList<QJsonObject> replies;
 
-    explicit Network(int n) : count(n)
+    bool neighboursOnly = false; // each port reports only the device on its other end
+
+    explicit Network(int n, bool neighbours = false) : count(n), neighboursOnly(neighbours)
     {
         for (int i = 0; i < n; ++i) {
             auto dev = std::make_unique<DeviceIteminfo>(nullptr);
@@ -98,17 +103,26 @@ struct Network {
     QJsonObject replyOf(int i) const
     {
         QJsonArray ports;
+        auto switchEntry = [&](int sw, int port) {
+            ports.append(QJsonObject{{"index", port}, {"dev_mac", switchMac(sw)}, {"dev_type", kSwitchCode}});
+        };
         for (int c = 0; c < kChildren; ++c) {
             const int child = i * kChildren + c + 1;
             if (child >= count)
                 break;
+            if (neighboursOnly) {
+                switchEntry(child, c + 1);
+                continue;
+            }
             for (int x = 0; x < count; ++x)
                 if (inSubtree(x, child))
                     devicesOf(x, c + 1, ports);
         }
         for (int p = kFirstCameraPort; p < kUplink; ++p)
             ports.append(QJsonObject{{"index", p}, {"dev_mac", cameraMac(i, p)}, {"dev_type", kCameraCode}});
-        if (i > 0)
+        if (i > 0 && neighboursOnly)
+            switchEntry(parent(i), kUplink);
+        else if (i > 0)
             for (int x = 0; x < count; ++x)
                 if (!inSubtree(x, i))
                     devicesOf(x, kUplink, ports);
@@ -186,6 +200,19 @@ int main(int argc, char **argv)
     const double ra = perNodeRerooted(page, rounds);
     const double b = collectionMs(page, large, rounds, &largeNodes);
     const double rb = perNodeRerooted(page, rounds);
+    // Placement at sixteen times the nodes, on networks of neighbours.
+    int fewNodes = 0, manyNodes = 0;
+    const Network few(kSmallSwitches, true);
+    const double nf = collectionMs(page, few, rounds, &fewNodes);
+    const Network many(kSmallSwitches * 16, true);
+    const double nm = collectionMs(page, many, rounds, &manyNodes);
+    kvbench::printWork("topology_build collection and placement, per port entry", 1, small.entries, a / 1e3);
+    kvbench::printWork("topology_build collection and placement, per port entry", 16, large.entries, b / 1e3);
+    kvbench::printWork("topology_build collection and placement of neighbours, per node", 1, fewNodes, nf / 1e3);
+    kvbench::printWork("topology_build collection and placement of neighbours, per node", 16, manyNodes, nm / 1e3);
+    std::printf("topology_build: neighbours only, %d and %d switches, %d and %d nodes: %.4f and %.4f ms per node\n",
+                kSmallSwitches, kSmallSwitches * 16, fewNodes, manyNodes, fewNodes ? nf / fewNodes : 0.0,
+                manyNodes ? nm / manyNodes : 0.0);
     if (smallNodes <= 0 || largeNodes <= 0 || a <= 0 || b <= 0) {
         std::fprintf(stderr, "topology_build: no map was placed (%d and %d nodes)\n", smallNodes, largeNodes);
         return 1;
@@ -202,7 +229,7 @@ int main(int argc, char **argv)
         kvbench::format("topology_build per port entry, %d over %d switches", switches, kSmallSwitches),
         kvbench::format("%.3f us/entry at %d (%d entries), %.3f at %d; per node %.4f and %.4f ms", entryB, switches,
                         large.entries, entryA, kSmallSwitches, b / largeNodes, a / smallNodes),
-        entryB / entryA, kvbench::format("<= %.0f", kGoal));
+        entryB / entryA, kvbench::format("<= %.1f", kGoal));
     kvbench::printResult("topology_build per node, " + std::to_string(switches) + " over " + std::to_string(kSmallSwitches),
                          kvbench::format("%.4f ms/node at %d", b / largeNodes, switches),
                          kvbench::format("%.2f", (b / largeNodes) / (a / smallNodes)), "-", "-");
