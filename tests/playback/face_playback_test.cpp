@@ -504,6 +504,7 @@ TEST_F(FacePlayer, a_refused_seek_or_a_stream_that_did_not_open_is_told_and_only
         }
         ASSERT_NE(Msg()->popup(), nullptr);
         EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(row.text));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("face_playback_notice_%1.png").arg(row.text));
         EXPECT_EQ(player->isPlaying(), row.playsOn);
         EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stops + (row.playsOn ? 0 : 1));
         player->OnStopBtnClick();
