@@ -62,6 +62,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -155,6 +156,15 @@ protected:
         *encrypt = dialog.isNeedEncry();
         return dialog.m_mapDownloadFile;
     }
+    // The backup page with the cuts as its tasks, the message shown before cleared.
+    static std::unique_ptr<kvPlayVideoBackupWidget> backupOf(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt)
+    {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        auto backup = std::make_unique<kvPlayVideoBackupWidget>();
+        backup->addRemoteBackupByTime(cuts, encrypt);
+        return backup;
+    }
     // Runs the cuts through the backup page to the end of the download.
     bool download(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt, int waitMs = 60000)
     {
@@ -217,19 +227,16 @@ TEST_F(BackupDownloadPeer, a_download_the_recorder_refuses_with_an_answer_of_its
     bool encrypt = true;
     const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
     ASSERT_EQ(cuts.size(), 1);
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-    kvPlayVideoBackupWidget backup;
-    backup.addRemoteBackupByTime(cuts, encrypt);
-    ASSERT_EQ(backup.model()->tasks().size(), 1);
-    const _BackupRecord_info_t *task = backup.model()->tasks().at(0);
+    const auto backup = backupOf(cuts, encrypt);
+    ASSERT_EQ(backup->model()->tasks().size(), 1);
+    const _BackupRecord_info_t *task = backup->model()->tasks().at(0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return task->status == Refused; }, 30000)) << task->status;
-    EXPECT_EQ(backup.model()->data(backup.model()->index(0, 5)).toString(), LoadStringFromID(4643));
+    EXPECT_EQ(backup->model()->data(backup->model()->index(0, 5)).toString(), LoadStringFromID(4643));
     ASSERT_TRUE(Msg()->popup());
     EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4642));
-    backup.resize(1600, 400);
-    backup.show();
-    kvtest::savePicture(backup.grab().toImage(), QStringLiteral("backup_list_refused_row.png"));
+    backup->resize(1600, 400);
+    backup->show();
+    kvtest::savePicture(backup->grab().toImage(), QStringLiteral("backup_list_refused_row.png"));
     kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("backup_list_refused_notice.png"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return task->status == Finished; }, 60000)) << task->status;
     EXPECT_EQ(dl.requests().size(), 3u);
@@ -245,13 +252,12 @@ TEST_F(BackupDownloadPeer, a_download_the_recorder_keeps_refusing_is_asked_again
     bool encrypt = true;
     const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
     ASSERT_EQ(cuts.size(), 1);
-    kvPlayVideoBackupWidget backup;
-    backup.addRemoteBackupByTime(cuts, encrypt);
-    ASSERT_EQ(backup.model()->tasks().size(), 1);
-    const _BackupRecord_info_t *task = backup.model()->tasks().at(0);
+    const auto backup = backupOf(cuts, encrypt);
+    ASSERT_EQ(backup->model()->tasks().size(), 1);
+    const _BackupRecord_info_t *task = backup->model()->tasks().at(0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return dl.requests().size() >= 3; }, 30000)) << dl.requests().size();
     EXPECT_EQ(task->status, Refused);
-    backup.model()->StopSingleRecord(0);
+    backup->model()->StopSingleRecord(0);
     EXPECT_EQ(task->status, Stopped);
     const std::size_t asked = dl.requests().size();
     EXPECT_FALSE(kvtest::waitUntil([&] { return dl.requests().size() > asked; }, 2500)) << "asked after the stop";
@@ -275,19 +281,16 @@ TEST_F(BackupDownloadPeer, a_target_path_over_the_download_limit_is_told_in_its_
     ASSERT_TRUE(QDir().mkpath(deep));
     QMap<QString, KvDownload_Cut> both = cuts;
     both.insert(deep + QStringLiteral("/clip.mp4"), cuts.first());
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-    kvPlayVideoBackupWidget backup;
-    backup.addRemoteBackupByTime(both, encrypt);
-    ASSERT_EQ(backup.model()->tasks().size(), 2);
-    const _BackupRecord_info_t *tooLong = backup.model()->tasks().at(0);
+    const auto backup = backupOf(both, encrypt);
+    ASSERT_EQ(backup->model()->tasks().size(), 2);
+    const _BackupRecord_info_t *tooLong = backup->model()->tasks().at(0);
     ASSERT_TRUE(tooLong->fileName.startsWith(deep));
     EXPECT_EQ(tooLong->status, PathTooLong);
-    EXPECT_EQ(backup.model()->data(backup.model()->index(0, 5)).toString(), LoadStringFromID(4644));
+    EXPECT_EQ(backup->model()->data(backup->model()->index(0, 5)).toString(), LoadStringFromID(4644));
     ASSERT_TRUE(Msg()->popup());
     EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4645).arg(255));
     kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("backup_list_path_too_long_notice.png"));
-    EXPECT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(1)->status == Finished; }, 60000));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return backup->model()->tasks().at(1)->status == Finished; }, 60000));
     EXPECT_EQ(dl.requests().size(), 1u) << "only the other task asked for";
 }
 

@@ -27,6 +27,15 @@ namespace {
 
 using namespace pbxcb;
 
+// The messages a case's page shows, in a helper of the case's own.
+struct ShownMessages {
+    ShownMessages() { Model_MsgHelper::setInstance(&helper); }
+    ~ShownMessages() { Model_MsgHelper::setInstance(nullptr); }
+    ShownMessages(const ShownMessages &) = delete;
+    ShownMessages &operator=(const ShownMessages &) = delete;
+    Model_MsgHelper helper;
+};
+
 TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pauses_and_stops)
 {
     searchDay({channel(0)});
@@ -90,11 +99,8 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
 // the window tells it and plays on from where it was.
 TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_it_was)
 {
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     const std::int64_t refused = devsim::utc_seconds(2024, 3, 5, 9, 45);
     media.set_playback_refusal([refused](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
         return begin_s == refused ? 1 : 0;
@@ -183,11 +189,8 @@ TEST_F(PlaybackXcb, a_recorder_slow_to_answer_a_seek_leaves_the_window_responsiv
 TEST_F(PlaybackXcb, a_recorder_that_never_answers_a_seek_leaves_the_window_responsive_and_it_plays_on_where_it_was)
 {
     kvnettest::TimeScale thirdClock{3};
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     const std::int64_t sought = devsim::utc_seconds(2024, 3, 5, 9, 45);
     media.set_playback_answer_delay([sought](std::uint32_t, std::int64_t begin_s) { return begin_s == sought ? -1 : 0; });
     searchDay({channel(0)});
@@ -236,11 +239,8 @@ TEST_F(PlaybackXcb, a_synchronous_seek_on_a_slow_recorder_leaves_the_window_resp
 // black, counted as playing. The window tells it and stops.
 TEST_F(PlaybackXcb, a_playback_the_recorder_refuses_with_an_unknown_answer_is_told_and_stops)
 {
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     constexpr std::uint16_t kUnknownAnswer = 1;
     media.set_playback_refusal([](std::uint32_t, std::int64_t) { return kUnknownAnswer; });
     searchDay({channel(0)});
@@ -317,11 +317,8 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
 // page tells it; that channel plays on from where it was.
 TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
 {
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
     media.set_playback_refusal([from](std::uint32_t channel, std::int64_t begin_s) -> std::uint16_t {
         return channel == 1 && begin_s >= from ? 1 : 0;
@@ -351,11 +348,8 @@ TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
 // line's pointer stays where play goes on, never at the time asked for.
 TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_every_channel_leaves_the_pointer_where_play_goes_on)
 {
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
     media.set_playback_refusal([from](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
         return begin_s >= from ? 1 : 0;
@@ -370,8 +364,8 @@ TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_every_channel_leaves_the_poin
     ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
     EXPECT_EQ(helper.popup()->getUrlText().toStdString(), LoadStringFromID(4527).toStdString());
     // A few of the page's once-a-second updates later, still where play goes on.
-    const QTime shown = page->timeControl()->getCurPlayTime(0);
-    EXPECT_TRUE(wait([&] { return page->timeControl()->getCurPlayTime(0) >= shown.addSecs(2); }));
+    const QTime pointerAt = page->timeControl()->getCurPlayTime(0);
+    EXPECT_TRUE(wait([&] { return page->timeControl()->getCurPlayTime(0) >= pointerAt.addSecs(2); }));
     EXPECT_LT(page->timeControl()->getCurPlayTime(0), QTime(10, 0));
     page->stopAll();
 }
