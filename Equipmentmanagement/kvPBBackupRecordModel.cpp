@@ -28,18 +28,22 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 // buttons' action and reads wrong as a state.
 constexpr int kStoppedText = 3540;
 
+constexpr int kPathTooLongText = 4644;
+constexpr int kRefusedText = 4643;
+
 int statusTextId(int status)
 {
     static const QMap<int, int> ids = {{Waiting, 774},         {Finished, 776},     {NoBandwidth, 2938},
                                        {DevicePlayback, 2600}, {DiskChanged, 102},  {NoFile, 2601},
                                        {NoAuthority, 2602},    {UnknownError, 291}, {StorageFileError, 2603},
-                                       {Stopped, kStoppedText}, {Unavailable, 2872}};
+                                       {Stopped, kStoppedText}, {Unavailable, 2872}, {PathTooLong, kPathTooLongText},
+                                       {Refused, kRefusedText}};
     return ids.value(status, -1);
 }
 
 bool isDeviceError(int status)
 {
-    return status >= NoBandwidth && status <= StorageFileError;
+    return (status >= NoBandwidth && status <= StorageFileError) || status == PathTooLong || status == Refused;
 }
 
 // The daylight-saving mark is dropped on the way.
@@ -144,7 +148,7 @@ QVariant kvPBBackupRecordModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case RunningRole:
         if (column == kColActions)
-            return task->status == Waiting || task->status == Downloading;
+            return task->status == Waiting || task->status == Downloading || task->status == Refused;
         return QVariant();
     case SavedPathRole:
         if (column == kColSavedPath && task->status == Finished && !task->fileName.isEmpty())

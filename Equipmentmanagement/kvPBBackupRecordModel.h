@@ -33,6 +33,12 @@ enum download_status : qint32 {
     StorageFileError = 10,
     Stopped = 11,
     Unavailable = 12,
+    // The target path is over what a download can take: not started.
+    PathTooLong = 13,
+    // The device refused the download with an answer the client does not
+    // know; the download goes on asking every second (the task runs on
+    // until the device takes it or the operator stops it).
+    Refused = 14,
 };
 
 struct _BackupRecord_info_t {

@@ -40,6 +40,12 @@ constexpr int kTextNoFirstReport = 1385;
 // and the operator is told what failed.
 constexpr int kTextStreamNotOpened = 4510;
 constexpr const char *kStatusStreamNotOpened = "open stream failed";
+// The device refused the download with an answer the client does not know:
+// its attempts go on (a new one every second) while the operator can stop
+// the task; the operator is told once.
+constexpr int kTextRefusedAskedAgain = 4642;
+// A target path longer than a download takes: the task is not started.
+constexpr int kTextPathTooLong = 4645;
 // The task's begin and end times, as the table shows them.
 constexpr const char *kTaskTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
@@ -63,8 +69,15 @@ int stateOfStatus(const QString &status)
         {QStringLiteral("modify hdd"), DiskChanged},     {QStringLiteral("no file"), NoFile},
         {QStringLiteral("record no data"), NoFile},      {QStringLiteral("no authority"), NoAuthority},
         {QStringLiteral("unknown error"), UnknownError}, {QStringLiteral("storage record file err"), StorageFileError},
+        {QStringLiteral(KV_STATUS_DOWNLOAD_REFUSED), Refused},
     };
     return states.value(status, 0);
+}
+
+// States that end a task's session (the queue goes on with the next).
+bool endsTask(int state)
+{
+    return (state >= Finished && state <= Unavailable) || state == PathTooLong;
 }
 
 } // namespace
@@ -102,6 +115,15 @@ void kvPBBackupRecordModel::startbackuprecord(_BackupRecord_info_t *task)
 {
     if (!task->device) {
         RevCallbackRes(task, kKeepProgress, Unavailable, false);
+        return;
+    }
+    // Said, not left to the download's start, which refuses it without a reason.
+    if (task->downloadType != _BackupRecord_info_t::LocalCopy && !devBase::downloadPathFits(task->fileName)) {
+        qWarning() << "backup task" << task->taskId << "path of" << task->fileName.toUtf8().size() << "bytes";
+        RevCallbackRes(task, kKeepProgress, PathTooLong, false);
+        if (Model_MsgHelper *msg = Msg())
+            msg->setMsg(LoadStringFromID(kTextPathTooLong).arg(devBase::kDownloadPathBytes), false, 0, false,
+                        kMessageMs, true);
         return;
     }
     auto *context = new DownloadContext{this, task->taskId};
@@ -262,6 +284,13 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
             msg->setMsg(LoadStringFromID(kTextStreamNotOpened), false, 0, false, kMessageMs, true);
         return;
     }
+    if (state == Refused) {
+        if (task->status != Refused)
+            if (Model_MsgHelper *msg = Msg())
+                msg->setMsg(LoadStringFromID(kTextRefusedAskedAgain), false, 0, false, kMessageMs, true);
+        RevCallbackRes(task, kKeepProgress, Refused, false);
+        return;
+    }
     if (state != 0)
         RevCallbackRes(task, state == Finished ? kFullPercent : kKeepProgress, state, true);
 }
@@ -294,7 +323,7 @@ void kvPBBackupRecordModel::RevCallbackRes(_BackupRecord_info_t *task, int progr
     // Any report but a start's own answers the wait for the first one.
     if (firstReportWait && task->taskId == firstReportTask && state != Waiting)
         firstReportWait->stop();
-    if (state >= Finished && state <= Unavailable) {
+    if (endsTask(state)) {
         stopSession(task);
         if (state == Unavailable)
             task->device = nullptr;
@@ -312,7 +341,7 @@ void kvPBBackupRecordModel::RevCallbackRes(_BackupRecord_info_t *task, int progr
     else if (current == Stopped)
         store = state == Waiting || state == Unavailable;
     else if (state == Unavailable)
-        store = current <= Downloading;
+        store = current <= Downloading || current == Refused;
     if (store)
         task->status = state;
     if (startNext)

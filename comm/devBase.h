@@ -181,6 +181,12 @@ public:
     // A live preview or remote playback of this device makes it busy.
     void delChannel(bool &busy);
 
+    // Whether a download can write to this target path: it takes at most
+    // kDownloadPathBytes bytes of UTF-8 (a letter other than A to Z takes
+    // two to four). A longer path is refused by the download's start.
+    static constexpr int kDownloadPathBytes = KV_DOWNLOAD_PATH_MAX_BYTES;
+    static bool downloadPathFits(const QString &path) { return path.toUtf8().size() <= kDownloadPathBytes; }
+
     // ---- statics: device registry, search, P2P status, start-up ----
     static kvDev *createDev(unsigned vendorType);
     static void destroyDev(devBase **handle);

@@ -19,7 +19,7 @@ constexpr size_t entry_type_offset = 20;
 constexpr size_t old_new_types_offset = 28;
 constexpr size_t new_types_offset = 48;
 constexpr size_t extern_text_offset = 76;
-constexpr size_t file_name_max = 255;
+constexpr size_t file_name_max = KV_DOWNLOAD_PATH_MAX_BYTES;
 constexpr int new_type_count = 4;
 
 size_t entry_size_of(int form)
@@ -165,6 +165,9 @@ const char *download_status_text(uint32_t code)
     case 308: return "not enough bandwidth";
     case 310: return "no authority";
     case 311: return "modify hdd";
+    // The network SDK's own code for an answer its table does not name: it
+    // goes on asking every second, and the caller may wait for it.
+    case KvNetMsgDownloadRecordRefused: return KV_STATUS_DOWNLOAD_REFUSED;
     default: return "unknown error";
     }
 }

@@ -330,6 +330,7 @@ int remote_playback::restart_with_position()
 
 int remote_playback::switch_stream_type(const char *json)
 {
+    std::lock_guard<std::mutex> control(controlMutex_);
     if (!stream_ || !player_)
         return -1;
     Json::Value req;
@@ -339,16 +340,17 @@ int remote_playback::switch_stream_type(const char *json)
     if (code == record_.stream_type)
         return 0;
     record_.stream_type = uint8_t(code);
+    {
+        // A seek not answered yet is given up: play goes on from the picture shown.
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        forget_seek_locked();
+    }
     return restart_with_position();
 }
 
-namespace {
-// The record stream's own limits for a connect (5 s) and an answer (15 s).
-constexpr long long kSeekAnswerMs = 20000;
-} // namespace
-
 int remote_playback::seek_by_time(const char *json)
 {
+    std::lock_guard<std::mutex> control(controlMutex_);
     if (!stream_ || !player_)
         return -1;
     Json::Value req;
@@ -368,33 +370,107 @@ int remote_playback::seek_by_time(const char *json)
     record_.play_mode = uint8_t(speed_code(currentMode_, capability, strategy_, lastSpeed_));
     {
         std::lock_guard<std::mutex> lock(seekMutex_);
+        forget_seek_locked();
         seekWaiting_ = true;
-        seekAnswer_ = 0;
+        seekPlayed_ = played;
     }
     const int opened = open_stream(0, 1);
-    uint32_t answer = 0;
+    if (opened != 0) {
+        // No stream: nothing plays, and the place shown is left as it was.
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        seekWaiting_ = false;
+    }
+    return opened;
+}
+
+void remote_playback::forget_seek_locked()
+{
+    ++seekGeneration_;
+    seekWaiting_ = false;
+    restoreDue_ = false;
+    restoreWaiting_ = false;
+}
+
+bool remote_playback::seek_answered(uint32_t code)
+{
+    bool refused = false;
+    bool told = false;
+    bool restored = false;
     {
-        // Within the stream's own limits for a connect and an answer.
-        std::unique_lock<std::mutex> lock(seekMutex_);
-        if (opened == 0)
-            seekAnswered_.wait_for(lock, kvnet::scaled_ms(kSeekAnswerMs), [&] { return !seekWaiting_; });
-        answer = seekAnswer_;
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        if (stopping_)
+            return false;
         if (seekWaiting_) {
-            // No answer in time (or no stream): the place is left as before.
             seekWaiting_ = false;
-            clear_for_new_place_locked();
+            if (code == KvNetMsgRecordPlayOpenStreamSuccess) {
+                // On the stream's thread, before its first frame.
+                clear_for_new_place_locked();
+                return false;
+            }
+            // Refused (a recorder with nothing at that time, or no answer
+            // within the stream's limits): the restorer takes it from here.
+            restoreDue_ = true;
+            refused = true;
+            if (!restorer_.joinable())
+                restorer_ = std::thread([this] { restore_loop(); });
+            restoreWanted_.notify_all();
+        } else if (restoreWaiting_) {
+            restoreWaiting_ = false;
+            told = true;
+            restored = code == KvNetMsgRecordPlayOpenStreamSuccess;
+        } else {
+            return false;
         }
     }
-    if (answer != KvNetMsgRecordPlayOpenStreamFail)
-        return opened;
-    // Refused (a recorder with nothing at that time): the attempt is not
-    // retried, and play goes on from the picture shown; the caller is told.
-    kvwrap::log_line("[%s ch:%d] call <remote_playback seek> error:refused by the device\n", device_name().c_str(),
-                     int(channel_));
-    stop_net_play();
-    record_ = played;
-    restart_with_position();
-    return -1;
+    if (refused) {
+        kvwrap::log_line("[%s ch:%d] call <remote_playback seek> error:refused by the device\n",
+                         device_name().c_str(), int(channel_));
+        return true;
+    }
+    if (told) {
+        if (restored)
+            deliver_status(stream_status_text(code));
+        deliver_status(restored ? kSeekRefusedText : kSeekRefusedEndedText);
+    }
+    return true;
+}
+
+void remote_playback::restore_loop()
+{
+    for (;;) {
+        uint64_t generation = 0;
+        {
+            std::unique_lock<std::mutex> lock(seekMutex_);
+            restoreWanted_.wait(lock, [&] { return restoreDue_ || stopping_; });
+            if (stopping_)
+                return;
+            generation = seekGeneration_;
+        }
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> control(controlMutex_);
+            KvNetRecordPlayParamEx played;
+            {
+                std::lock_guard<std::mutex> lock(seekMutex_);
+                // A later control call reopened the stream meanwhile.
+                if (stopping_ || !restoreDue_ || generation != seekGeneration_)
+                    continue;
+                restoreDue_ = false;
+                restoreWaiting_ = true;
+                played = seekPlayed_;
+            }
+            // The refused stream is not asked again; play goes on from the
+            // picture shown, and the caller is told once that stream answers.
+            record_ = played;
+            if (player_ && restart_with_position() == 0)
+                continue;
+            std::lock_guard<std::mutex> lock(seekMutex_);
+            ended = restoreWaiting_ && generation == seekGeneration_;
+            restoreWaiting_ = false;
+        }
+        if (ended)
+            deliver_status(kSeekRefusedEndedText);
+    }
 }
 
 void remote_playback::clear_for_new_place_locked()
@@ -441,6 +517,7 @@ void remote_playback::set_player_mode(int mode, int source)
 
 int remote_playback::set_play_mode(const char *json)
 {
+    std::lock_guard<std::mutex> control(controlMutex_);
     if (!player_)
         return -1;
     Json::Value req;
@@ -457,6 +534,10 @@ int remote_playback::set_play_mode(const char *json)
     if (must_reopen(currentMode_, mode, capability, strategy_, lastSpeed_)) {
         if (mode != kModePause)
             currentMode_ = mode;
+        {
+            std::lock_guard<std::mutex> lock(seekMutex_);
+            forget_seek_locked();
+        }
         stop_net_play();
         KvPlayClearFrameBuffer(player_);
         KvPlayClearFlagEx(player_, 1);
@@ -473,6 +554,7 @@ int remote_playback::set_play_mode(const char *json)
 
 int remote_playback::start_net()
 {
+    std::lock_guard<std::mutex> control(controlMutex_);
     if (!syncPlay_)
         return -1;
     return open_stream(0, 0);
@@ -528,8 +610,26 @@ void remote_playback::destroy_players()
 int remote_playback::stop()
 {
     deactivate_locked();
-    stop_net_play();
-    destroy_players();
+    std::thread restorer;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        stopping_ = true;
+        forget_seek_locked();
+        restorer = std::move(restorer_);
+        restoreWanted_.notify_all();
+    }
+    // Outside the control lock, which the restorer takes.
+    if (restorer.joinable())
+        restorer.join();
+    {
+        std::lock_guard<std::mutex> control(controlMutex_);
+        stop_net_play();
+        destroy_players();
+    }
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        stopping_ = false;
+    }
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         decodedFrames_.clear();
@@ -577,17 +677,9 @@ void remote_playback::KvNetRecordStatusCallbackFun(uint32_t code, void *user)
     auto *self = static_cast<remote_playback *>(user);
     if (!self)
         return;
-    if (code == KvNetMsgRecordPlayOpenStreamSuccess || code == KvNetMsgRecordPlayOpenStreamFail) {
-        std::lock_guard<std::mutex> lock(self->seekMutex_);
-        if (self->seekWaiting_) {
-            self->seekWaiting_ = false;
-            self->seekAnswer_ = code;
-            // On the stream's thread, before its first frame.
-            if (code == KvNetMsgRecordPlayOpenStreamSuccess)
-                self->clear_for_new_place_locked();
-            self->seekAnswered_.notify_all();
-        }
-    }
+    if ((code == KvNetMsgRecordPlayOpenStreamSuccess || code == KvNetMsgRecordPlayOpenStreamFail) &&
+        self->seek_answered(code))
+        return;
     self->deliver_status(stream_status_text(code));
 }
 

@@ -13,6 +13,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Json {
@@ -63,6 +64,11 @@ public:
     static bool parse_time_text(const std::string &text, KvNetRecordTime &out);
     static const char *stream_status_text(uint32_t code);  // null: dropped
     static const char *player_message_text(unsigned int message);  // null: none
+    // What a seek the device refused tells the caller, after its answer: the
+    // place played before was opened again and play goes on there; or that
+    // place did not open either and nothing plays.
+    static constexpr const char *kSeekRefusedText = KV_STATUS_SEEK_REFUSED;
+    static constexpr const char *kSeekRefusedEndedText = KV_STATUS_SEEK_REFUSED_ENDED;
 
     // Network SDK callbacks (user: the session).
     static int KvNetRecordPlayDataCallbackFun(const char *frame, uint32_t length, void *user);
@@ -78,7 +84,17 @@ private:
     // The request's "recordings" to the player.
     void set_recordings(const Json::Value &list);
     void begin_from_played_time();
+    // controlMutex_ held.
     int restart_with_position();
+    // Seek state of a stream status (code 304 or 305), on the stream's
+    // thread; true when the code answered a seek or its restore (the caller
+    // is then told by the seek's own texts, not by the stream's).
+    bool seek_answered(uint32_t code);
+    // The restorer's loop: reopens the place played before a refused seek.
+    void restore_loop();
+    // Forgets a seek still unanswered (a newer control call reopened the
+    // stream); seekMutex_ held.
+    void forget_seek_locked();
     void set_player_mode(int mode, int source);
     void deliver_status(const char *text);
     void destroy_players();
@@ -108,13 +124,25 @@ private:
     bool syncPlay_ = false;
     uint32_t strategy_ = 0;
     mutable std::recursive_mutex netMutex_;
-    // A seek waits for the device's answer to its open (code 304 or 305 of
-    // the record stream); the player is emptied for the new place only once
-    // the device took it, before its first frame.
+    // Serialises the calls that close and reopen the record stream (seek,
+    // play mode, stream type, the group's start) with the restorer.
+    std::mutex controlMutex_;
+    // A seek returns once its stream is asked for; the device's answer to
+    // that open (code 304 or 305 of the record stream) comes on the stream's
+    // thread. The player is emptied for the new place only once the device
+    // took it, before its first frame. A refusal is handed to the restorer
+    // thread, which closes the refused stream (the stream would ask again
+    // every second) and opens the place played before; the caller is told
+    // once that stream answered. Nothing here waits for the device.
     std::mutex seekMutex_;
-    std::condition_variable seekAnswered_;
+    std::condition_variable restoreWanted_;
     bool seekWaiting_ = false;
-    uint32_t seekAnswer_ = 0;
+    bool restoreDue_ = false;      // a refusal the restorer has not taken yet
+    bool restoreWaiting_ = false;  // the restored stream's answer is awaited
+    bool stopping_ = false;
+    uint64_t seekGeneration_ = 0;
+    KvNetRecordPlayParamEx seekPlayed_;  // the record before the refused seek
+    std::thread restorer_;
     bool reverse_ = false;
     int32_t cachedDecodedFrame_ = 0;
     bool disableHardwareDecode_ = false;

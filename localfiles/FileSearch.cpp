@@ -151,6 +151,21 @@ QString FileSearch::generateFileName(const QDateTime &time, kvChannelData *chann
     return withSlashLocal(folder) + composeFileName(id, typeIndex, device, name, timeField, tail);
 }
 
+QString FileSearch::longestDownloadPath(const QString &folder, kvChannelData *channel)
+{
+    const KindRow *row = findKind(DownloadRecord);
+    KvAppSettings *s = settings();
+    QString path = folder;
+    if (s && folder == s->getRecordPath())
+        path = withSlashLocal(withSlashLocal(folder) + QString::fromLatin1(row->folder)) +
+               QString(kDateFolderFormat.size(), QLatin1Char('0'));
+    const QString longestTime = QLatin1Char('_') + QString(kUniqueTimeFormat.size(), QLatin1Char('0'));
+    const QString name = composeFileName(channel ? channel->getID() : 0, row->typeIndex,
+                                         channel ? channel->getDeviceName() : QString(),
+                                         channel ? channel->itemName() : QString(), longestTime, 0);
+    return withSlashLocal(path) + name + QStringLiteral(".mp4");
+}
+
 QString FileSearch::createFileName(const QDateTime &time)
 {
     return QLatin1Char('_') + KvDateTime::toString(time, kTimeFormat);

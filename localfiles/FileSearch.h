@@ -47,6 +47,11 @@ public:
     // The name fields without any folder, for a channel given by its parts.
     static QString composeFileName(quint64 channelId, int typeIndex, const QString &deviceName,
                                    const QString &channelName, const QString &timeField, int tail);
+    // The longest path a download of a channel's recording can get when the
+    // download dialogs are given `folder` (the chosen folder itself, or the
+    // record folder's day folder when it is the record folder), with the
+    // name's longest time field and suffix; no folder is made.
+    static QString longestDownloadPath(const QString &folder, kvChannelData *channel);
     static QString createFileName(const QDateTime &time);
     static QString createGeneralFileName(const QDateTime &time);
     static QString getCaptureFileName(const QDateTime &time, kvChannelData *channel, FileType kind, int tail,

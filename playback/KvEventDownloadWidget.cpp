@@ -45,6 +45,9 @@ constexpr int kEvMsgNoRecords = 905;
 constexpr int kEvMsgMissingFolder = 1058;
 constexpr int kEvMsgOffline = 1720;
 constexpr int kEvMsgRefused = 990;
+// The device refused the download with an answer the client does not know:
+// it is asked again every second while the dialog waits (told once).
+constexpr int kEvMsgRefusedAskedAgain = 4642;
 constexpr int kEvCounterText = 2581;
 // The label of the download folder chooser.
 constexpr int kEvFolderText = 1084;
@@ -254,6 +257,9 @@ void KvEventDownloadWidget::btnDownLoadOk()
     // away, where the records would go onto the disk underneath.
     if (!kv::isFolderThere(folder))
         return message(LoadStringFromID(kEvMsgMissingFolder));
+    // Remote records are downloaded, whose paths have a limit; local ones are copied.
+    if (m_bRemoteRecord && !kvdownloaddlg::downloadFolderFits(folder, m_channels))
+        return;
     m_targetFolder = folder;
     Model_ServiceLocator::setPlaybackVideoPath(folder);
     if (m_RFradio->isChecked())
@@ -345,6 +351,7 @@ void KvEventDownloadWidget::startDownload(const recordInfo &record, const QDateT
                                                m_convertToken);
     }
     m_transferring = m_handle != nullptr;
+    m_refusalTold = false;
     if (m_transferring) {
         m_currentFile = target;
         m_currentFrom = startOf(record);
@@ -470,6 +477,10 @@ void KvEventDownloadWidget::customEvent(QEvent *event)
         RefreshTitle();
     } else if (status == QLatin1String("storage record file err")) {
         notWritten();
+    } else if (status == QLatin1String(KV_STATUS_DOWNLOAD_REFUSED)) {
+        if (!m_refusalTold)
+            message(LoadStringFromID(kEvMsgRefusedAskedAgain));
+        m_refusalTold = true;
     } else {
         for (const Failure &f : kFailures)
             if (status == QLatin1String(f.status))

@@ -84,6 +84,8 @@ private:
     int m_total = 0;
     double m_totalSize = 0.0;
     bool m_transferring = false;
+    // The device's refusal of the current transfer was told (it is asked again).
+    bool m_refusalTold = false;
     QString m_currentFile;
     // The span of the record being transferred (invalid when not known).
     QDateTime m_currentFrom;

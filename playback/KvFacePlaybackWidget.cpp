@@ -34,6 +34,11 @@ namespace {
 
 constexpr int kFaceMsgMs = 3000;
 constexpr int kMsgSeekRefused = 4527;
+constexpr int kMsgSeekRefusedEnded = 4640;
+constexpr int kMsgStreamNotOpened = 4641;
+// A stream that fails this many opens in a row did not open (one alone
+// passes: a device's new session may miss the first).
+constexpr int kOpenFailuresTold = 2;
 constexpr int kFaceTimeTextLength = 19;
 constexpr int kFaceEndTextOffset = 22;
 constexpr int kFacePlayTimeBytes = 64;
@@ -381,6 +386,7 @@ bool KvFacePlaybackWidget::startSession(const QJsonObject &request)
     if (!m_pSession)
         return false;
     m_bPlaying = true;
+    m_openFailures = 0;
     m_nSpeed = kNormalSpeed;
     // Other makers' players draw at once; the line's own devices say so
     // when their first picture is rendered ("render picture").
@@ -619,8 +625,12 @@ void KvFacePlaybackWidget::SetCurrentPlayTime(const QDateTime &t)
     if (!m_bPlaying || !m_pDev || !m_pSession)
         return;
     const QByteArray json = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), text(t)}});
-    if (m_pDev->switchRemotePlayTime(m_pSession, json.constData()) != 0)
-        message(kMsgSeekRefused);
+    // The device's answer comes later as a status (onStatus); a seek
+    // without a stream to play from ends the play here.
+    if (m_pDev->switchRemotePlayTime(m_pSession, json.constData()) != 0) {
+        message(kMsgSeekRefusedEnded);
+        OnStopBtnClick();
+    }
 }
 
 QDateTime KvFacePlaybackWidget::GetCurrentPlayTime() const
@@ -667,6 +677,15 @@ void KvFacePlaybackWidget::onStatus(const QByteArray &bytes)
     } else if (status == QLatin1String("render picture")) {
         if (m_bPlaying)
             m_pWidgetVideo->RenderImageBySdk(true);
+    } else if (status == QLatin1String(KV_STATUS_SEEK_REFUSED)) {
+        message(kMsgSeekRefused);
+    } else if (status == QLatin1String("open stream success")) {
+        m_openFailures = 0;
+    } else if (m_bPlaying && (status == QLatin1String(KV_STATUS_SEEK_REFUSED_ENDED) ||
+                              (status == QLatin1String("open stream failed") && ++m_openFailures >= kOpenFailuresTold))) {
+        // Nothing plays: told, and not left black as if it played.
+        message(status == QLatin1String("open stream failed") ? kMsgStreamNotOpened : kMsgSeekRefusedEnded);
+        OnStopBtnClick();
     }
 }
 

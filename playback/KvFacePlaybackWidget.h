@@ -163,6 +163,8 @@ private:
     int m_nSpeed = kNormalSpeed;
     bool m_bPlaying = false;
     bool m_bPaused = false;
+    // Opens of the stream that failed in a row (a success starts again).
+    int m_openFailures = 0;
     bool m_bSingleFrame = false;
     bool m_bSoundOpen = false;
     QMap<Search *, void *> m_searchMap;

@@ -333,8 +333,16 @@ void Widget_Playback_DownloadRecord_Cut::InitFreeDiskSize()
 void Widget_Playback_DownloadRecord_Cut::selectCustomDirectory()
 {
     QString folder = m_strDownloadPath;
-    if (kvdownloaddlg::chooseFolder(folder))
+    if (kvdownloaddlg::chooseFolder(folder) && kvdownloaddlg::downloadFolderFits(folder, cutChannels()))
         setDownloadPath(folder);
+}
+
+QList<kvChannelData *> Widget_Playback_DownloadRecord_Cut::cutChannels() const
+{
+    QList<kvChannelData *> out;
+    for (const KvDownload_Cut &cut : m_mapCutInfo)
+        out.append(cut.channel);
+    return out;
 }
 
 void Widget_Playback_DownloadRecord_Cut::downloadFile()
@@ -347,6 +355,8 @@ void Widget_Playback_DownloadRecord_Cut::downloadFile()
         return message(kMsgNoEntry);
     if (!kv::isFolderThere(m_strDownloadPath))
         return message(kMsgNoFolder);
+    if (!kvdownloaddlg::downloadFolderFits(m_strDownloadPath, cutChannels()))
+        return;
     if (InitDownloadWnd(false) <= 0.0)
         return message(kMsgNothingRecorded);
     if (!kvbackup::diskSufficient(m_nDiskFreeSize, m_dSelectSize))

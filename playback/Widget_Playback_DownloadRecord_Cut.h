@@ -44,6 +44,8 @@ public:
     QString downloadPath() const { return m_strDownloadPath; }
     void setDownloadPath(const QString &path);
     const QMap<int, KvDownload_Cut> &cuts() const { return m_mapCutInfo; }
+    // The channels of the cuts, whose files the download names.
+    QList<kvChannelData *> cutChannels() const;
     QGroupBox *entryBox(int index) const { return m_mapWndBox.value(index); }
     QTimeEdit *startEdit() const { return m_pStartTime; }
     QTimeEdit *endEdit() const { return m_pEndTime; }

@@ -253,7 +253,7 @@ bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const
 void Widget_Playback_DownloadRecord_File::selectCustomDirectory()
 {
     QString folder = m_strDownloadPath;
-    if (kvdownloaddlg::chooseFolder(folder))
+    if (kvdownloaddlg::chooseFolder(folder) && kvdownloaddlg::downloadFolderFits(folder, {m_channel}))
         setDownloadPath(folder);
 }
 
@@ -303,6 +303,8 @@ void Widget_Playback_DownloadRecord_File::downloadFile()
         return message(kFileMsgAllDone, true);
     if (!kv::isFolderThere(m_strDownloadPath))
         return message(kFileMsgNoFolder);
+    if (!kvdownloaddlg::downloadFolderFits(m_strDownloadPath, {m_channel}))
+        return;
     if (!IsDiskSizeSufficient())
         return message(kFileMsgNoSpace);
 

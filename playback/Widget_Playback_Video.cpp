@@ -41,7 +41,6 @@ constexpr int kFormHeight = 269;
 constexpr int kTimeBoxRightMargin = 3;
 constexpr int kTextWindow = 310;
 constexpr int kMsgNoPlaybackRight = 252;
-constexpr int kMsgSeekRefused = 4527;
 // After a move while paused the title follows the picture of the new place
 // as soon as it is drawn, looked at in these steps (not at the next second).
 constexpr int kSeekTitleStepMs = 40;
@@ -415,6 +414,8 @@ void Widget_Playback_Video::tellNoRecordings()
 
 bool Widget_Playback_Video::startedPlaying()
 {
+    m_openFailures = 0;
+    m_streamFailTold = false;
     m_bPlaying = true;
     m_bPause = false;
     m_playState = kvpb::kPlayStatePlaying;
@@ -656,12 +657,17 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
         return;
     const QString when = KvDateTime::toString(QDateTime(day, time), QLatin1String(kvpb::kDateTimeFormat));
     const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-    // The pointer follows at the next title update, from the session's time
+    // The seek returns once the recording is asked for there; the device's
+    // answer comes later as a status (a refusal: onRemoteStatus). The
+    // pointer follows at the next title update, from the session's time
     // (the place played on when the device refused the new one).
-    if (m_dev->switchRemotePlayTime(m_playHandle, text.constData()) != 0)
-        showStatusMessage(kMsgSeekRefused);
-    else if (m_bPause)
+    if (m_dev->switchRemotePlayTime(m_playHandle, text.constData()) != 0) {
+        // The session has no stream left to play from.
+        showStatusMessage(kMsgSeekRefusedEnded);
+        endByStatus();
+    } else if (m_bPause) {
         titleOnceMoved(this, m_playHandle, 0);
+    }
 }
 
 void Widget_Playback_Video::openSound()
@@ -872,6 +878,26 @@ void Widget_Playback_Video::onRemoteStatus(const QString &status)
     } else if (status == QLatin1String("render picture")) {
         if (m_bPlaying && m_playHandle)
             m_video->RenderImageBySdk(true);
+    } else if (status == QLatin1String(KV_STATUS_SEEK_REFUSED)) {
+        showStatusMessage(kMsgSeekRefused);
+    } else if (status == QLatin1String(KV_STATUS_SEEK_REFUSED_ENDED)) {
+        // Told once: the stream's later attempts say no more.
+        showStatusMessage(kMsgSeekRefusedEnded);
+        m_streamFailTold = true;
+        endByStatus();
+    } else if (status == QLatin1String("open stream success")) {
+        m_openFailures = 0;
+    } else if (status == QLatin1String("open stream failed")) {
+        // The stream is asked for again every second; one the device keeps
+        // refusing (an answer the client does not know) would leave the
+        // window black, counted as playing: the operator is told, and the
+        // window stops (a synchronous member is the page's, told once).
+        if (++m_openFailures < kOpenFailuresTold)
+            return;
+        if (!m_streamFailTold)
+            showStatusMessage(kMsgStreamNotOpened);
+        m_streamFailTold = true;
+        endByStatus();
     }
 }
 

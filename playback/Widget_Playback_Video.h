@@ -49,6 +49,15 @@ public:
     static constexpr int kMsgNoBandwidth = 1318;
     static constexpr int kMsgDevicePlayback = 1038;
     static constexpr int kMsgDecoderFailed = 1117;
+    // A seek the device refused: play goes on where it was, or nothing plays.
+    static constexpr int kMsgSeekRefused = 4527;
+    static constexpr int kMsgSeekRefusedEnded = 4640;
+    // The device did not open the recording's stream (it refused it with an
+    // answer the client does not know, or the link failed).
+    static constexpr int kMsgStreamNotOpened = 4641;
+    // A stream that fails this many opens in a row did not open: one alone
+    // passes (a device's new session may miss the first).
+    static constexpr int kOpenFailuresTold = 2;
     static constexpr int kStatusMessageMs = 3000;
 
     Widget_Playback_Video(QWidget *parent, KvIndexObject *selection);
@@ -384,6 +393,10 @@ private:
     bool m_bFisheyeMode = false;
     bool m_bZoom = false;
     bool m_bPortraitFrame = false;
+    // Opens of the stream that failed in a row (a success starts again); a
+    // stream that did not open is told once per session.
+    int m_openFailures = 0;
+    bool m_streamFailTold = false;
     int m_displayScale = 0;
     int m_lastDisplayScale = 0;
     QPoint m_zoomStart;

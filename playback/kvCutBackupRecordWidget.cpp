@@ -235,14 +235,24 @@ bool kvCutBackupRecordWidget::isNeedEncry() const { return kvplaybackbackup::for
 void kvCutBackupRecordWidget::selectCustomDirectory()
 {
     QString folder = m_folder;
-    if (kvdownloaddlg::chooseFolder(folder))
+    if (kvdownloaddlg::chooseFolder(folder) && kvdownloaddlg::downloadFolderFits(folder, entryChannels()))
         setDownloadPath(folder);
+}
+
+QList<kvChannelData *> kvCutBackupRecordWidget::entryChannels() const
+{
+    QList<kvChannelData *> out;
+    for (const _KvDownloadInfo &entry : m_channels)
+        out.append(entry.channel);
+    return out;
 }
 
 void kvCutBackupRecordWidget::downloadFile()
 {
     if (!kv::isFolderThere(m_folder))
         return message(kCbMsgNoFolder);
+    if (!kvdownloaddlg::downloadFolderFits(m_folder, entryChannels()))
+        return;
     if (InitDownloadWnd() <= 0.0)
         return message(kCbMsgNothing);
     if (!IsDiskSizeSufficient())

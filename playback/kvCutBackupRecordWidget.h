@@ -44,6 +44,8 @@ public:
     QRadioButton *mp4Radio() const { return m_Mp4radio; }
     QRadioButton *rfRadio() const { return m_RFradio; }
     const QList<_KvDownloadInfo> &channels() const { return m_channels; }
+    // The channels of the entries, whose files the download names.
+    QList<kvChannelData *> entryChannels() const;
     bool recalcPending() const { return !m_recalcReady; }
 
 public slots:

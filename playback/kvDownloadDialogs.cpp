@@ -1,9 +1,12 @@
 #include "kvDownloadDialogs.h"
 
+#include "CXmlLanguage.h"
+#include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvFileDialog.h"
 #include "KvLocalDiskInfo.h"
 #include "Model_MsgHelper.h"
+#include "devBase.h"
 #include "kvBackupCalc.h"
 #include "kvPlaybackBackup.h"
 
@@ -61,6 +64,20 @@ bool chooseFolder(QString &folder)
     if (dialog.m_fileList.isEmpty())
         return false;
     folder = dialog.m_fileList.first();
+    return true;
+}
+
+bool downloadFolderFits(const QString &folder, const QList<kvChannelData *> &channels)
+{
+    // The download's own limit, said where the folder is chosen: a longer
+    // path is refused by the download's start, which says nothing.
+    constexpr int kTextFolderPathTooLong = 4646;
+    for (kvChannelData *channel : channels.isEmpty() ? QList<kvChannelData *>{nullptr} : channels) {
+        if (devBase::downloadPathFits(FileSearch::longestDownloadPath(folder, channel)))
+            continue;
+        notice(LoadStringFromID(kTextFolderPathTooLong).arg(devBase::kDownloadPathBytes));
+        return false;
+    }
     return true;
 }
 

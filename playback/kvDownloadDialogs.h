@@ -2,6 +2,7 @@
 // What the two download dialogs (by file and by cut) share: the format
 // buttons set from the record-type setting and read back as a format code,
 // the free-space labels of the download folder, and the folder choice.
+#include <QList>
 #include <QString>
 
 class QAbstractItemDelegate;
@@ -10,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 class QTableView;
+class kvChannelData;
 
 namespace kvdownloaddlg {
 
@@ -22,6 +24,10 @@ int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *
 quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
 // Asks for a folder starting at `folder`; true with the choice.
 bool chooseFolder(QString &folder);
+// Whether downloads of these channels' recordings into `folder` get paths
+// a download can take (devBase::downloadPathFits); otherwise the operator
+// is told why, and false.
+bool downloadFolderFits(const QString &folder, const QList<kvChannelData *> &channels);
 // A notice of the download dialogs at the bottom right for 3000 ms.
 void notice(const QString &text, bool success = false, int kind = 0);
 

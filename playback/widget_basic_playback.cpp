@@ -90,7 +90,7 @@ enum StringId {
     kMsgOffline = 1720,
     kMsgOnvif = 2583,
     kMsgMiradRelayMain = 1338,
-    kMsgSeekRefused = 4527,
+    kMsgSeekRefusedEnded = 4640,
     kTipReverse = 1025,
     kTipSingle = 963,
     kTipSound = 253,
@@ -1360,15 +1360,18 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
     // Workstation sessions take the plain date and time; device sessions JSON.
     if (!m_remoteSource) {
         devBase::switchLocalPlayTime(0, m_syncSession, when.toUtf8().constData());
-    } else {
-        if (!m_syncDevice)
-            return;
-        const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-        // A member the device refused plays on where it was.
-        if (m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData()) != 0)
-            message(kMsgSeekRefused);
+        m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
+        return;
     }
-    m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
+    if (!m_syncDevice)
+        return;
+    const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
+    // The seek returns once every member's recording is asked for at the
+    // new time; the device answers later, and the window of a member it
+    // refused tells it (that member plays on where it was). The pointer
+    // follows the group's played time (onSyncTick), not the time asked for.
+    if (m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData()) != 0)
+        message(kMsgSeekRefusedEnded);
 }
 
 QTime widget_basic_playback::syncSecond() const

@@ -431,6 +431,10 @@ void alarmDownloadRec::downloadStatus(downInfo *info, const QString &text)
     const QString status = o.value(QStringLiteral("status")).toString();
     if (o.value(QStringLiteral("percent")).isDouble())
         qDebug() << "alarm record download percent:" << o.value(QStringLiteral("percent")).toDouble();
+    // A refusal the device's answer does not name: the download asks again
+    // every second; the request waits for it up to its stall limit.
+    if (status == QLatin1String(KV_STATUS_DOWNLOAD_REFUSED))
+        qWarning() << "alarm record download: refused by the device, asked again; request" << info->id;
     const Outcome outcome = outcomeOf(status);
     if (outcome != Outcome::None)
         finish(info, outcome == Outcome::Success);

@@ -10,6 +10,15 @@
 
 #include <stdint.h>
 
+// The device refused the download with an answer the download does not
+// know; the download goes on asking every second until it is stopped.
+#define KV_STATUS_DOWNLOAD_REFUSED "device refused"
+
+// The longest "file name" (bytes of UTF-8) a download takes: the network
+// SDK's record holds 255. A longer one is refused (cut, it would name
+// another file, and could end in half a letter).
+#define KV_DOWNLOAD_PATH_MAX_BYTES 255
+
 // A downloaded data block and its length; the integer result goes back to
 // the network SDK (0: the block is not stored).
 typedef int (*kv_download_data_callback)(const char *data, uint32_t length, void *user);

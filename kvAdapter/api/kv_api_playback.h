@@ -9,6 +9,14 @@ typedef void (*kv_player_message_callback)(int message, void *user);
 // result says what happens to it (1 play it, 2 not taken, other: taken by the caller).
 typedef int (*kv_frame_filter_callback)(void *frame, unsigned int length, void *user);
 
+// A remote playback's seek (kv_seek_by_time) returns once the recording is
+// asked for at the new time; when the device refuses that time, the place
+// played before is asked for again, and the status callback is then told
+// one of these: play goes on there, or that place did not open either and
+// nothing plays.
+#define KV_STATUS_SEEK_REFUSED "seek refused"
+#define KV_STATUS_SEEK_REFUSED_ENDED "seek refused, play ended"
+
 // Request of kv_start_remote_playback (zero-filled by the caller).
 struct remote_playback_param {
     void *device;

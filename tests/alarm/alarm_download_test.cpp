@@ -295,6 +295,9 @@ TEST_F(AlarmDownloadTest, download_statuses_end_the_request_only_when_final)
         {"no file", 0},           {"no authority", 0}, {"hdd format", 0},
         // The stream from the device did not open: no file came of it.
         {"open stream failed", 0},
+        // Refused with an answer of the device's own: the download asks
+        // again every second, and the request waits (up to its stall limit).
+        {KV_STATUS_DOWNLOAD_REFUSED, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);

@@ -703,6 +703,15 @@ bool DeviceSim::send(int connection, const std::vector<std::uint8_t> &plain_msg)
     });
 }
 
+bool DeviceSim::send_action(int connection, const Action &action)
+{
+    Impl *impl = impl_.get();
+    return impl_->on_open_link(connection, [impl, action](const std::shared_ptr<Impl::Conn> &conn) {
+        impl->execute(conn, action);
+        return true;
+    });
+}
+
 bool DeviceSim::send_raw(int connection, const std::vector<std::uint8_t> &bytes)
 {
     Impl *impl = impl_.get();

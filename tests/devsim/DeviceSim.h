@@ -150,6 +150,8 @@ public:
     // Unsolicited traffic to a link.
     bool send(int connection, const std::vector<std::uint8_t> &plain_msg);
     bool send_raw(int connection, const std::vector<std::uint8_t> &bytes);
+    // What a handler would have returned, done later (an answer held back).
+    bool send_action(int connection, const Action &action);
     void drop(int connection);
     // The link's socket keeps at most about this many bytes unsent
     // (SO_SNDBUF, which the kernel doubles): a recorder that writes less

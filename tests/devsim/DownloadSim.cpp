@@ -187,13 +187,18 @@ void DownloadDevice::script(std::vector<DownloadRecording> recordings, std::uint
         if (!parse_download_request(msg, req))
             return Action::answer(msg, 1);
         bool first = false;
+        std::uint16_t answer = ack;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(req);
+            if (refuse_first_ > 0) {
+                --refuse_first_;
+                answer = refuse_ack_;
+            }
         }
-        Action a = Action::answer(msg, ack);
+        Action a = Action::answer(msg, answer);
         a.block_flag = true;
-        if (ack != 0)
+        if (answer != 0)
             return a;
         std::lock_guard<std::mutex> lock(mutex_);
         first = !first_seen_;
@@ -202,6 +207,13 @@ void DownloadDevice::script(std::vector<DownloadRecording> recordings, std::uint
             threads_.emplace_back([this, req, first] { stream(req, first); });
         return a;
     });
+}
+
+void DownloadDevice::refuse_first(int requests, std::uint16_t ack)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    refuse_first_ = requests;
+    refuse_ack_ = ack;
 }
 
 bool DownloadDevice::send_lying_frame(int link, const Frame &f)

@@ -68,6 +68,10 @@ public:
     void release();
     // A pause between frames.
     void set_frame_pause_ms(int ms);
+    // The first `requests` download requests are refused with ack (a
+    // recorder busy for a while, with an answer of its own); the later ones
+    // are answered as scripted.
+    void refuse_first(int requests, std::uint16_t ack);
     // Recordings made as a download asks for them, for entries that name
     // no scripted recording (a recorder's clip of any span): the pictures
     // that `make` gives for the request's channel, one every frame_us from
@@ -103,6 +107,8 @@ private:
     bool released_ = false;
     bool first_seen_ = false;
     int pause_ms_ = 0;
+    int refuse_first_ = 0;
+    std::uint16_t refuse_ack_ = 0;
     std::function<MediaDevice::PictureSource(std::uint32_t)> make_pictures_;
     std::uint32_t picture_us_ = 0;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> begin_at_;

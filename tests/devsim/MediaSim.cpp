@@ -1,6 +1,7 @@
 #include "MediaSim.h"
 
 #include "KvNetMsg.h"
+#include "KvTestSlowdown.h"
 #include "media_pack.h"
 
 #include <algorithm>
@@ -195,7 +196,11 @@ void MediaDevice::on(std::uint16_t main, Handler handler)
 
 void MediaDevice::stop()
 {
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> lock(pause_mutex_);
+        stopping_ = true;
+    }
+    pause_cv_.notify_all();
     std::vector<std::thread> threads;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -347,6 +352,7 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
         if (ack != 0)
             return a;
         auto st = std::make_shared<playback_link>();
+        int delay = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (playback_empty_reopens_ && first_playback_link_ >= 0) {
@@ -368,6 +374,11 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                     return r;
                 }
             }
+            delay = playback_answer_delay_ ? playback_answer_delay_(open.channel, open.begin_s) : 0;
+            if (delay < 0) {
+                opens_.push_back(open);
+                return Action::silence();
+            }
             playback_[msg.connection] = st;
             stream_links_.insert(msg.connection);
             st->begin_s = playback_start_ ? playback_start_(open.channel, open.begin_s) : open.begin_s;
@@ -377,6 +388,13 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
             opens_.push_back(open);
         }
         const int link = msg.connection;
+        if (delay > 0) {
+            spawn([this, link, st, a, delay] {
+                if (pause_unless_stopped(delay) && sim_.send_action(link, a))
+                    stream_playback(link, st);
+            });
+            return Action::silence();
+        }
         spawn([this, link, st] { stream_playback(link, st); });
         return a;
     });
@@ -433,6 +451,18 @@ void MediaDevice::set_playback_refusal(std::function<std::uint16_t(std::uint32_t
 {
     std::lock_guard<std::mutex> lock(mutex_);
     playback_refusal_ = std::move(refusal);
+}
+
+void MediaDevice::set_playback_answer_delay(std::function<int(std::uint32_t, std::int64_t)> delay)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_answer_delay_ = std::move(delay);
+}
+
+bool MediaDevice::pause_unless_stopped(int ms)
+{
+    std::unique_lock<std::mutex> lock(pause_mutex_);
+    return !pause_cv_.wait_for(lock, kvtest::scaledMs(ms), [&] { return stopping_.load(); });
 }
 
 void MediaDevice::set_playback_start(std::function<std::int64_t(std::uint32_t, std::int64_t)> start)

@@ -104,6 +104,12 @@ public:
     // non-zero is refused with that ack (a recorder with nothing at the time
     // asked); it is still listed among the opens.
     void set_playback_refusal(std::function<std::uint16_t(std::uint32_t channel, std::int64_t begin_s)> refusal);
+    // A recorder slow to answer, or silent: the answer to an open of
+    // (channel, begin in seconds since the epoch) comes after this many
+    // milliseconds (times the suite's KV_TEST_SLOWDOWN) when it is positive,
+    // and never when it is negative (the link stays open and silent); 0
+    // answers at once. Such opens are listed among the opens too.
+    void set_playback_answer_delay(std::function<int(std::uint32_t channel, std::int64_t begin_s)> delay);
     // Every playback open (a seek reopens) with its channel, span (seconds
     // since the epoch of the open's UTC fields) and the play mode the link
     // was last switched to.
@@ -176,6 +182,8 @@ private:
         bool alive = true;
     };
     void on(std::uint16_t main, Handler handler);
+    // Waits that long (scaled); false when the device stops first.
+    bool pause_unless_stopped(int ms);
 
     DeviceSim &sim_;
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
@@ -212,6 +220,9 @@ private:
     std::vector<PlaybackOpen> opens_;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_start_;
     std::function<std::uint16_t(std::uint32_t, std::int64_t)> playback_refusal_;
+    std::function<int(std::uint32_t, std::int64_t)> playback_answer_delay_;
+    std::mutex pause_mutex_;
+    std::condition_variable pause_cv_;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_end_;
     std::function<PictureSource(std::uint32_t)> playback_pictures_;
     std::size_t picture_key_interval_ = 1;

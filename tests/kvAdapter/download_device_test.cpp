@@ -180,8 +180,9 @@ TEST(WrapperDownload, nothing_reaches_the_caller_after_kv_stop_download)
 }
 
 // A recorder that refuses the download with a code the table does not name:
-// the caller hears it at once, as an unknown error, where the download stood
-// still without a word while it was asked again every second.
+// the caller hears at once that the device refused it, where the download
+// stood still without a word while it was asked again every second; the
+// download goes on asking.
 TEST(WrapperDownload, a_refusal_the_table_does_not_name_reaches_the_caller_once)
 {
     WrapperTestDevice dev;
@@ -196,14 +197,14 @@ TEST(WrapperDownload, a_refusal_the_table_does_not_name_reaches_the_caller_once)
     download_by_time_param p{h, json.c_str(), &Caller::on_status, &Caller::on_data, &c};
     void *ses = kv_start_download_by_time_v1(&p);
     ASSERT_NE(ses, nullptr);
-    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.has_status("unknown error"); }));
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.has_status(KV_STATUS_DOWNLOAD_REFUSED); }));
     // Still asked: a second request after the one refused.
     EXPECT_TRUE(kvwraptest::wait_until([&] { return dl.requests().size() >= 2; }));
     EXPECT_EQ(kv_stop_download(ses), 0);
     dl.stop();
     const std::vector<std::string> texts = c.list();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(read_json(texts[0])["status"].asString(), "unknown error");
+    EXPECT_EQ(read_json(texts[0])["status"].asString(), KV_STATUS_DOWNLOAD_REFUSED);
     std::remove(path.c_str());
 }
 

@@ -40,6 +40,8 @@ TEST(DownloadStatus, every_code_has_its_text_and_the_rest_are_unknown_errors)
         {307, "hdd format"},         {308, "not enough bandwidth"}, {310, "no authority"},
         {311, "modify hdd"},         {293, "unknown error"},     {300, "unknown error"},
         {309, "unknown error"},      {0, "unknown error"},
+        // The network SDK's refusal it keeps asking after: the device refused it.
+        {312, KV_STATUS_DOWNLOAD_REFUSED},
     };
     for (const auto &row : table) {
         const Json::Value v = read_json(download_status_json(row.first, 7));

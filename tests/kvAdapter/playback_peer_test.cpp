@@ -8,6 +8,7 @@
 #include "MediaSim.h"
 #include "RecordingPictures.h"
 #include "ScriptedRecordings.h"
+#include "KvTestSlowdown.h"
 #include "KvVideoSink.h"
 #include "kv_connection.h"
 #include "media_pack.h"
@@ -692,8 +693,8 @@ TEST_F(RemotePlayback, seek_reopens_from_the_new_time_to_the_end_of_its_day)
 }
 
 // A recorder that refuses to play from the time sought (nothing recorded
-// then): the seek says so, the attempt is not repeated, and play goes on
-// from the place shown, with a stream of its own.
+// then): the seek is told once the device answered, the attempt is not
+// repeated, and play goes on from the place shown, with a stream of its own.
 TEST_F(RemotePlayback, a_seek_the_device_refuses_is_told_and_play_goes_on_where_it_was)
 {
     constexpr std::int64_t kRefusedAt = 1715083200;  // 2024-05-07 12:00:00
@@ -705,7 +706,9 @@ TEST_F(RemotePlayback, a_seek_the_device_refuses_is_told_and_play_goes_on_where_
     ASSERT_NE(s, nullptr);
     auto *session = static_cast<remote_playback *>(s);
     ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
-    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), -1);
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), 0) << "asked";
+    ASSERT_TRUE(log.wait_for(channel_status(1, remote_playback::kSeekRefusedText))) << log.joined();
+    EXPECT_EQ(log.joined().find("open stream failed"), std::string::npos) << "told as the seek's refusal only";
     EXPECT_EQ(session->record().begin.hour, 10) << "the place sought stayed";
     EXPECT_EQ(session->record().end.hour, 18);
     EXPECT_TRUE(session->has_stream());
@@ -721,6 +724,99 @@ TEST_F(RemotePlayback, a_seek_the_device_refuses_is_told_and_play_goes_on_where_
     ASSERT_TRUE(kvwraptest::wait_until([&] { return media->playback_opens().size() == 4; }));
     EXPECT_EQ(media->playback_opens()[3].begin_s, 1715076901);
     EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+// A recorder that refuses the time sought and then the place played before
+// as well: nothing plays, and the caller is told so (not that play goes on).
+TEST_F(RemotePlayback, a_seek_refused_whose_place_played_before_is_refused_too_is_told_as_ended)
+{
+    std::atomic<int> answered{0};
+    media->set_playback_refusal([&answered](std::uint32_t, std::int64_t) -> std::uint16_t {
+        return ++answered > 1 ? 1 : 0;
+    });
+    TextLog log;
+    void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 18:30:00"})", log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), 0);
+    ASSERT_TRUE(log.wait_for(channel_status(1, remote_playback::kSeekRefusedEndedText))) << log.joined();
+    EXPECT_EQ(log.joined().find(channel_status(1, remote_playback::kSeekRefusedText)), std::string::npos)
+        << log.joined();
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+// A recorder slow to answer a seek, and one that never answers it: the seek
+// returns at once (the caller's thread never waits for the device); the slow
+// answer lands on the time sought, and the silent one is given up at the
+// stream's own limit and play goes on where it was. The protocol clock runs
+// slow enough that the stream's limit (15 s, 5 s at a third) lies well
+// beyond the bound on the seek's return.
+struct SlowSeek {
+    const char *name;
+    int answerMs;   // negative: never
+    int timeScale;  // the protocol clock's divisor
+    bool landsThere;
+};
+
+class RemotePlaybackSlowSeek : public RemotePlayback, public ::testing::WithParamInterface<SlowSeek> {};
+
+TEST_P(RemotePlaybackSlowSeek, the_seek_returns_at_once_and_its_answer_is_taken_when_it_comes)
+{
+    constexpr std::int64_t kSoughtAt = 1715083200;  // 2024-05-07 12:00:00
+    constexpr int kReturnBoundMs = 750;  // well under the device's 3 s, or never
+    const SlowSeek row = GetParam();
+    kvnettest::TimeScale clock(row.timeScale);
+    media->set_playback_answer_delay([row](std::uint32_t, std::int64_t begin_s) {
+        return begin_s == kSoughtAt ? row.answerMs : 0;
+    });
+    TextLog log;
+    void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 18:30:00"})", log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(log.wait_for(channel_status(1, "open stream success"))) << log.joined();
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), 0);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_LT(tookMs, kvtest::scaledMs(kReturnBoundMs).count()) << "the seek's call, ms";
+    if (row.landsThere) {
+        ASSERT_TRUE(log.wait_for(channel_status(1, "open stream success"), 2)) << log.joined();
+        EXPECT_EQ(media->playback_opens().size(), 2u) << "no place opened again";
+        EXPECT_EQ(media->playback_opens().back().begin_s, kSoughtAt);
+        EXPECT_EQ(log.joined().find("seek refused"), std::string::npos) << log.joined();
+    } else {
+        ASSERT_TRUE(log.wait_for(channel_status(1, remote_playback::kSeekRefusedText))) << log.joined();
+        ASSERT_GE(media->playback_opens().size(), 3u);
+        EXPECT_LT(media->playback_opens().back().begin_s, kSoughtAt) << "play goes on from the place shown";
+    }
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, RemotePlaybackSlowSeek,
+                         ::testing::Values(SlowSeek{"answers_after_three_seconds", 3000, 1, true},
+                                           SlowSeek{"never_answers", -1, 3, false}),
+                         [](const ::testing::TestParamInfo<SlowSeek> &info) { return std::string(info.param.name); });
+
+// Stopped while the device has not answered a seek, or while the place
+// played before is being opened again: the stop returns promptly and
+// nothing reaches the caller afterwards.
+TEST_F(RemotePlayback, a_stop_while_a_seek_waits_for_the_device_returns_and_tells_nothing_more)
+{
+    constexpr std::int64_t kSoughtAt = 1715083200;
+    media->set_playback_answer_delay([](std::uint32_t, std::int64_t begin_s) { return begin_s == kSoughtAt ? -1 : 0; });
+    TextLog log;
+    void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 18:30:00"})", log);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), 0);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return media->playback_opens().size() == 2; }));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(kv_stop_playback(s), 0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count(),
+              kvtest::scaledMs(2000).count())
+        << "the stop's call, ms";
+    const std::size_t n = log.size();
+    EXPECT_FALSE(kvwraptest::wait_until([&] { return log.size() > n; }, 1000)) << log.joined();
 }
 
 TEST_F(RemotePlayback, sync_members_wait_for_their_group)

@@ -62,6 +62,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -155,6 +156,15 @@ protected:
         *encrypt = dialog.isNeedEncry();
         return dialog.m_mapDownloadFile;
     }
+    // The backup page with the cuts as its tasks, the message shown before cleared.
+    static std::unique_ptr<kvPlayVideoBackupWidget> backupOf(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt)
+    {
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        auto backup = std::make_unique<kvPlayVideoBackupWidget>();
+        backup->addRemoteBackupByTime(cuts, encrypt);
+        return backup;
+    }
     // Runs the cuts through the backup page to the end of the download.
     bool download(const QMap<QString, KvDownload_Cut> &cuts, bool encrypt, int waitMs = 60000)
     {
@@ -202,6 +212,86 @@ TEST_F(BackupDownloadPeer, cut_of_one_minute_downloads_to_mp4)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_TRUE(requests[0].by_time);
     }
+}
+
+// A recorder that refuses a download with an answer of its own (busy for a
+// while): the row says that the device refused it and that it is asked
+// again, the operator is told once, the download is asked again every
+// second and, once the recorder takes it, completes.
+TEST_F(BackupDownloadPeer, a_download_the_recorder_refuses_with_an_answer_of_its_own_is_asked_again_until_it_is_taken)
+{
+    if (LoadStringFromID(4642).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    constexpr std::uint16_t kAnswerOfItsOwn = 1;
+    dl.refuse_first(2, kAnswerOfItsOwn);
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    const auto backup = backupOf(cuts, encrypt);
+    ASSERT_EQ(backup->model()->tasks().size(), 1);
+    const _BackupRecord_info_t *task = backup->model()->tasks().at(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return task->status == Refused; }, 30000)) << task->status;
+    EXPECT_EQ(backup->model()->data(backup->model()->index(0, 5)).toString(), LoadStringFromID(4643));
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4642));
+    backup->resize(1600, 400);
+    backup->show();
+    kvtest::savePicture(backup->grab().toImage(), QStringLiteral("backup_list_refused_row.png"));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("backup_list_refused_notice.png"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return task->status == Finished; }, 60000)) << task->status;
+    EXPECT_EQ(dl.requests().size(), 3u);
+    EXPECT_FALSE(frameTimes(cuts.firstKey().toStdString()).empty());
+}
+
+// A recorder that keeps refusing: the download is asked again, once a
+// second, for as long as the task runs; the operator's stop ends it.
+TEST_F(BackupDownloadPeer, a_download_the_recorder_keeps_refusing_is_asked_again_until_the_task_is_stopped)
+{
+    constexpr std::uint16_t kAnswerOfItsOwn = 1;
+    dl.refuse_first(1 << 20, kAnswerOfItsOwn);
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    const auto backup = backupOf(cuts, encrypt);
+    ASSERT_EQ(backup->model()->tasks().size(), 1);
+    const _BackupRecord_info_t *task = backup->model()->tasks().at(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return dl.requests().size() >= 3; }, 30000)) << dl.requests().size();
+    EXPECT_EQ(task->status, Refused);
+    backup->model()->StopSingleRecord(0);
+    EXPECT_EQ(task->status, Stopped);
+    const std::size_t asked = dl.requests().size();
+    EXPECT_FALSE(kvtest::waitUntil([&] { return dl.requests().size() > asked; }, 2500)) << "asked after the stop";
+}
+
+// A task whose target path is over what a download takes (a folder chosen
+// before, the settings' record folder): its row says the path is too long
+// and the operator is told why, where it said only "Unavailable"; the next
+// task runs.
+TEST_F(BackupDownloadPeer, a_target_path_over_the_download_limit_is_told_in_its_row_and_the_next_task_runs)
+{
+    if (LoadStringFromID(4645).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
+    ASSERT_EQ(cuts.size(), 1);
+    // First in the list (the tasks run in path order).
+    QString deep = dir.path() + QStringLiteral("/!");
+    while (deep.toUtf8().size() < 250)
+        deep += QStringLiteral("/Загрузки");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QMap<QString, KvDownload_Cut> both = cuts;
+    both.insert(deep + QStringLiteral("/clip.mp4"), cuts.first());
+    const auto backup = backupOf(both, encrypt);
+    ASSERT_EQ(backup->model()->tasks().size(), 2);
+    const _BackupRecord_info_t *tooLong = backup->model()->tasks().at(0);
+    ASSERT_TRUE(tooLong->fileName.startsWith(deep));
+    EXPECT_EQ(tooLong->status, PathTooLong);
+    EXPECT_EQ(backup->model()->data(backup->model()->index(0, 5)).toString(), LoadStringFromID(4644));
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4645).arg(255));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("backup_list_path_too_long_notice.png"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return backup->model()->tasks().at(1)->status == Finished; }, 60000));
+    EXPECT_EQ(dl.requests().size(), 1u) << "only the other task asked for";
 }
 
 // A cut of ten minutes: the file's times follow the recording's, rising

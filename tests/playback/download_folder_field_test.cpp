@@ -7,6 +7,7 @@
 #include "KvAppSettingItem.h"
 #include "KvComboBox.h"
 #include "KvEventDownloadWidget.h"
+#include "KvFileDialog.h"
 #include "KvLoDownloadFileModel.h"
 #include "KvLocalRecordFileInfo.h"
 #include "KvPBDownloadFileModel.h"
@@ -187,6 +188,8 @@ const Case kCases[] = {
     {"event_records", eventRecords, 73, false},
     {"picture_export", pictureExport, 312, true},
 };
+// The dialogs whose files come from a device's download, which limits their paths.
+const Case kDownloadCases[] = {kCases[0], kCases[1], kCases[2], kCases[4]};
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
@@ -304,7 +307,66 @@ TEST_P(DownloadFolderField, nothing_goes_to_the_empty_mount_point_of_an_unplugge
     EXPECT_EQ(done.count(), 1);
 }
 
+// A writable folder whose download paths would be over the 255 bytes a
+// download takes (here 200 letters of two bytes each, under the system's
+// limits): the folder button leaves the folder as it was and says why, and
+// OK with such a folder (the record folder of the settings may be one) is
+// not accepted and says why, where the download used to not start, told
+// only as "Unavailable" in the backup list.
+class DownloadFolderLimit : public DownloadFolderField {};
+
+TEST_P(DownloadFolderLimit, a_folder_whose_download_paths_would_be_too_long_is_refused_with_the_reason)
+{
+    const Case &c = GetParam();
+    QString deep = root.path();
+    while (deep.toUtf8().size() < 230)
+        deep += QStringLiteral("/Загрузки");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_LT(deep.size(), 255) << "letters";
+    const QString refusal = LoadStringFromID(4646).arg(255);
+
+    Opened o = c.open(chosen);
+    ASSERT_TRUE(o.dialog);
+    o.dialog->show();
+    QPushButton *folderButton = nullptr;
+    for (QPushButton *b : o.dialog->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("...") && b->isVisible())
+            folderButton = b;
+    if (folderButton) {
+        KvFileDialog::setDialogRunner([deep](KvMacFileDialog *d) {
+            d->selectFile(deep);
+            return int(QDialog::Accepted);
+        });
+        struct Reset {
+            ~Reset() { KvFileDialog::setDialogRunner(nullptr); }
+        } reset;
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        QTest::mouseClick(folderButton, Qt::LeftButton);
+        EXPECT_EQ(o.field->text().toStdString(), chosen.toStdString()) << "the folder stays";
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text().toStdString(), refusal.toStdString());
+        kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                            QStringLiteral("download_folder_too_long_%1.png").arg(QLatin1String(c.name)));
+    }
+
+    Opened deepOne = c.open(deep);
+    ASSERT_TRUE(deepOne.dialog);
+    deepOne.dialog->show();
+    QPushButton *ok = buttonOf(deepOne.dialog.get(), c.okText);
+    ASSERT_NE(ok, nullptr) << c.name;
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    QSignalSpy done(deepOne.dialog.get(), SIGNAL(doneRequest(ResultType, QObject *)));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(done.count(), 0) << "accepted";
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text().toStdString(), refusal.toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFolderChoice, DownloadFolderField, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryDownloadFolderChoice, DownloadFolderLimit, ::testing::ValuesIn(kDownloadCases),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 } // namespace folderfield

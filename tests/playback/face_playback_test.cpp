@@ -469,6 +469,48 @@ TEST_F(FacePlayer, the_relay_limit_stops_with_an_information_pop_up)
     EXPECT_EQ(Msg()->popup()->duration(), 6000);
 }
 
+// What the session tells after a seek or an open: a seek the device refused
+// while play goes on where it was keeps the play; one after which nothing
+// plays, and a stream the device did not open (two opens failed in a row;
+// one alone passes), stop it (it is not left black as if it played); each
+// is told with its own text.
+TEST_F(FacePlayer, a_refused_seek_or_a_stream_that_did_not_open_is_told_and_only_a_play_that_goes_on_keeps_playing)
+{
+    struct Row {
+        std::vector<const char *> statuses;
+        int text;
+        bool playsOn;
+    };
+    const Row rows[] = {{{KV_STATUS_SEEK_REFUSED}, 4527, true},
+                        {{KV_STATUS_SEEK_REFUSED_ENDED}, 4640, false},
+                        {{"open stream failed", "open stream failed"}, 4641, false},
+                        {{"open stream failed", "open stream success", "open stream failed"}, 0, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.statuses.front()) + " x" + std::to_string(row.statuses.size()));
+        play();
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        const int stops = FakeSdk::instance().count("kv_stop_playback");
+        for (const char *status : row.statuses) {
+            const QByteArray json = QJsonDocument(QJsonObject{{"status", status}}).toJson(QJsonDocument::Compact);
+            QDevDataEvent told(kvevent::RemotePlaybackStatus, json.constData(), nullptr);
+            QCoreApplication::sendEvent(player.get(), &told);
+        }
+        if (row.text == 0) {
+            EXPECT_TRUE(!Msg()->popup() || Msg()->popup()->textLabel()->text().isEmpty()) << "nothing told";
+            EXPECT_TRUE(player->isPlaying());
+            player->OnStopBtnClick();
+            continue;
+        }
+        ASSERT_NE(Msg()->popup(), nullptr);
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(row.text));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("face_playback_notice_%1.png").arg(row.text));
+        EXPECT_EQ(player->isPlaying(), row.playsOn);
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stops + (row.playsOn ? 0 : 1));
+        player->OnStopBtnClick();
+    }
+}
+
 } // namespace
 
 

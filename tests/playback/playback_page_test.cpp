@@ -2554,6 +2554,34 @@ TEST_F(EventDownload, a_failing_status_ends_the_run)
     }
 }
 
+// The device refuses a record with an answer the client does not know: the
+// download goes on asking (the run waits for it), and the operator is told
+// once that the device refused it; once the device sends it, the run goes on.
+TEST_F(EventDownload, a_refusal_the_download_asks_again_after_is_told_once_and_the_run_waits)
+{
+    ASSERT_TRUE(folder.isValid());
+    std::intptr_t next = 0x6000;
+    FakeSdk::instance().script("kv_start_download_by_file", [&](FakeCall &) { return next++; });
+    KvEventDownloadWidget dialog;
+    dialog.SetChanneInfo({channels[0].get(), channels[0].get()}, {eventRecord(1, "09:40:00"), eventRecord(2, "09:50:00")});
+    dialog.setTargetFolder(folder.path());
+    dialog.mp4Radio()->setChecked(true);
+    dialog.downloadFile();
+    ASSERT_TRUE(dialog.isTransferring());
+    const int stops = int(FakeSdk::instance().callsOf("kv_stop_download").size());
+    const QByteArray refused = QByteArray(R"({"percent":0,"status":")") + KV_STATUS_DOWNLOAD_REFUSED + "\"}";
+    post(&dialog, kvevent::DownloadByFile, refused.constData());
+    EXPECT_TRUE(dialog.isTransferring());
+    EXPECT_EQ(shown(), LoadStringFromID(4642));
+    Msg()->popup()->textLabel()->clear();
+    post(&dialog, kvevent::DownloadByFile, refused.constData());
+    EXPECT_EQ(shown(), QString()) << "told once";
+    EXPECT_EQ(int(FakeSdk::instance().callsOf("kv_stop_download").size()), stops) << "not stopped";
+    post(&dialog, kvevent::DownloadByFile, R"({"status":"download close"})");
+    EXPECT_EQ(dialog.doneCount(), 1);
+    EXPECT_TRUE(dialog.isTransferring()) << "the next record";
+}
+
 // The record type setting picks the format button; the hidden AVI button of
 // setting 1 keeps the private format. Above 900 MiB the size reads in GiB.
 TEST_F(EventDownload, the_record_type_setting_picks_the_format_and_large_sizes_read_in_gigabytes)

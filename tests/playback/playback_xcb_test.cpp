@@ -9,11 +9,15 @@
 #include "KvPlayer.h"
 #include "Model_MsgHelper.h"
 #include "KvVideoScreenLayoutMenu.h"
+#include "KvTestSlowdown.h"
 #include "base_instance.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <algorithm>
 
 #include <set>
 
@@ -22,6 +26,15 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 namespace {
 
 using namespace pbxcb;
+
+// The messages a case's page shows, in a helper of the case's own.
+struct ShownMessages {
+    ShownMessages() { Model_MsgHelper::setInstance(&helper); }
+    ~ShownMessages() { Model_MsgHelper::setInstance(nullptr); }
+    ShownMessages(const ShownMessages &) = delete;
+    ShownMessages &operator=(const ShownMessages &) = delete;
+    Model_MsgHelper helper;
+};
 
 TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pauses_and_stops)
 {
@@ -86,11 +99,8 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
 // the window tells it and plays on from where it was.
 TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_it_was)
 {
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     const std::int64_t refused = devsim::utc_seconds(2024, 3, 5, 9, 45);
     media.set_playback_refusal([refused](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
         return begin_s == refused ? 1 : 0;
@@ -115,6 +125,134 @@ TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_i
     EXPECT_TRUE(wait([&] { return playSecond(w) >= at + 2; })) << at << " " << playSecond(w);
     EXPECT_LT(playSecond(w), 9 * 3600 + 45 * 60);
     page->stopAll();
+}
+
+// How long the window's thread leaves its event loop unturned: a heartbeat
+// every 10 ms, the longest time between two of them (up to now).
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_beat.setInterval(kBeatMs);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] { beat(); });
+        m_clock.start();
+        m_beat.start();
+    }
+    qint64 longestMs()
+    {
+        beat();
+        return m_longest;
+    }
+
+private:
+    static constexpr int kBeatMs = 10;
+    void beat()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_beat;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// A recorder slow to answer a seek (3 s), or one that never answers it: the
+// window's thread does not wait for it. The protocol clock runs at real
+// time for the slow one (the stream's 15 s limit lies beyond its answer)
+// and at a third for the silent one (its 15 s limit is 5 s): the seek used
+// to hold the whole client that long. The bound lies well under both.
+constexpr int kSlowAnswerMs = 3000;
+constexpr int kFreezeBoundMs = 750;
+
+TEST_F(PlaybackXcb, a_recorder_slow_to_answer_a_seek_leaves_the_window_responsive_and_plays_the_new_place)
+{
+    kvnettest::TimeScale realClock{1};
+    const std::int64_t sought = devsim::utc_seconds(2024, 3, 5, 9, 45);
+    media.set_playback_answer_delay([sought](std::uint32_t, std::int64_t begin_s) {
+        return begin_s == sought ? kSlowAnswerMs : 0;
+    });
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; }));
+    StallWatch watch;
+    EXPECT_EQ(reopenAt(0, QTime(9, 45)), sought);
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60; })) << w->titleTime().toStdString();
+    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kFreezeBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_TRUE(w->isPlaying());
+    page->stopAll();
+}
+
+TEST_F(PlaybackXcb, a_recorder_that_never_answers_a_seek_leaves_the_window_responsive_and_it_plays_on_where_it_was)
+{
+    kvnettest::TimeScale thirdClock{3};
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
+    const std::int64_t sought = devsim::utc_seconds(2024, 3, 5, 9, 45);
+    media.set_playback_answer_delay([sought](std::uint32_t, std::int64_t begin_s) { return begin_s == sought ? -1 : 0; });
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; }));
+    StallWatch watch;
+    EXPECT_EQ(reopenAt(0, QTime(9, 45)), sought);
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText(), LoadStringFromID(4527));
+    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kFreezeBoundMs).count()) << "the window's longest stall, ms";
+    const int at = playSecond(w);
+    EXPECT_LT(at, 9 * 3600 + 45 * 60);
+    EXPECT_TRUE(wait([&] { return playSecond(w) >= at + 2; })) << at << " " << playSecond(w);
+    page->stopAll();
+}
+
+// Two channels played synchronously from a recorder slow to answer: the
+// seek asks both at once, so the window's thread waits for neither (it
+// used to wait for each in turn).
+TEST_F(PlaybackXcb, a_synchronous_seek_on_a_slow_recorder_leaves_the_window_responsive)
+{
+    kvnettest::TimeScale realClock{1};
+    searchDay({channel(0), channel(1)});
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    const std::size_t opensBefore = media.playback_opens().size();
+    media.set_playback_answer_delay([](std::uint32_t, std::int64_t) { return kSlowAnswerMs; });
+    StallWatch watch;
+    const QTime released = releaseAt(1, QTime(10, 30));
+    ASSERT_TRUE(released.isValid());
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 2; }));
+    const int releasedSecond = released.msecsSinceStartOfDay() / 1000;
+    EXPECT_TRUE(wait([&] {
+        return playSecond(page->window(0)) >= releasedSecond && playSecond(page->window(1)) >= releasedSecond;
+    })) << playSecond(page->window(0)) << " " << playSecond(page->window(1));
+    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kFreezeBoundMs).count()) << "the window's longest stall, ms";
+    page->stopAll();
+}
+
+// A recorder that answers the open of a playback with a code the client does
+// not know: the stream would ask again every second while the window sat
+// black, counted as playing. The window tells it and stops.
+TEST_F(PlaybackXcb, a_playback_the_recorder_refuses_with_an_unknown_answer_is_told_and_stops)
+{
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
+    constexpr std::uint16_t kUnknownAnswer = 1;
+    media.set_playback_refusal([](std::uint32_t, std::int64_t) { return kUnknownAnswer; });
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText().toStdString(), LoadStringFromID(4641).toStdString());
+    helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_stream_not_opened_notice.png"));
+    EXPECT_TRUE(wait([&] { return !w->isPlaying() && !page->VideoisPlaying(); }));
+    EXPECT_EQ(w->playHandle(), nullptr);
+    const std::size_t opens = media.playback_opens().size();
+    EXPECT_FALSE(kvtest::waitUntil([&] { return media.playback_opens().size() > opens; }, 1500)) << "asked again";
 }
 
 // A move while paused: the title names the second of the new place once its
@@ -179,11 +317,8 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
 // page tells it; that channel plays on from where it was.
 TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
 {
-    Model_MsgHelper helper;
-    Model_MsgHelper::setInstance(&helper);
-    struct Reset {
-        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
-    } reset;
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
     const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
     media.set_playback_refusal([from](std::uint32_t channel, std::int64_t begin_s) -> std::uint16_t {
         return channel == 1 && begin_s >= from ? 1 : 0;
@@ -206,6 +341,32 @@ TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
     ASSERT_GE(channelOne.size(), 3u);
     EXPECT_GE(channelOne[channelOne.size() - 2], from);
     EXPECT_LT(channelOne.back(), from);
+    page->stopAll();
+}
+
+// A synchronous seek the recorder refuses for every channel: the time
+// line's pointer stays where play goes on, never at the time asked for.
+TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_every_channel_leaves_the_pointer_where_play_goes_on)
+{
+    ShownMessages shown;
+    Model_MsgHelper &helper = shown.helper;
+    const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
+    media.set_playback_refusal([from](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
+        return begin_s >= from ? 1 : 0;
+    });
+    searchDay({channel(0), channel(1)});
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    ASSERT_TRUE(wait([&] { return page->timeControl()->getCurPlayTime(0) >= QTime(8, 0, 1); }));
+    ASSERT_TRUE(releaseAt(1, QTime(10, 30)).isValid());
+    EXPECT_LT(page->timeControl()->getCurPlayTime(0), QTime(10, 0)) << "moved at the release";
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText().toStdString(), LoadStringFromID(4527).toStdString());
+    // A few of the page's once-a-second updates later, still where play goes on.
+    const QTime pointerAt = page->timeControl()->getCurPlayTime(0);
+    EXPECT_TRUE(wait([&] { return page->timeControl()->getCurPlayTime(0) >= pointerAt.addSecs(2); }));
+    EXPECT_LT(page->timeControl()->getCurPlayTime(0), QTime(10, 0));
     page->stopAll();
 }
 
