@@ -1663,6 +1663,7 @@ struct close_row {
     const char *name;
     const char *close_after; // '|' between the replies the server closes after
     bool digest;
+    bool header = true; // the replies it closes after say "Connection: close"
 };
 
 QJsonArray close_kinds(const char *list)
@@ -1682,12 +1683,17 @@ QJsonObject digest_auth()
 
 class ScriptConnectionClose : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
 
-// A server may close the connection after any reply (RFC 2326 12.10): the next
-// request goes on a new connection, in the same session, with the Digest
-// answers still right, and the stream plays on the connection of its PLAY.
+// A server may close the connection after any reply (RFC 2326 12.10), with
+// "Connection: close" or without a word: the next request goes on a new
+// connection, in the same session, with the Digest answers still right, and
+// the stream plays on the connection of its PLAY. Without the header the
+// request went out on the closed connection, and the session failed before
+// PLAY at every try.
 TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_frames_arrive)
 {
-    QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
+    QJsonObject scenario{{"replies", standard_replies()},
+                         {GetParam().header ? "close_after" : "close_silently_after",
+                          close_kinds(GetParam().close_after)}};
     if (GetParam().digest)
         scenario["auth"] = digest_auth();
     start(scenario, small_stream(4));
@@ -1709,6 +1715,8 @@ TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_fram
     }
     EXPECT_GT(play_conn, 1) << "the session went on after the close";
     EXPECT_EQ(count_requests("OPTIONS"), GetParam().digest ? 2 : 1) << "no new start from OPTIONS";
+    for (const QJsonObject &c : closed)
+        EXPECT_EQ(c["header"].toBool(), GetParam().header);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1716,15 +1724,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(close_row{"after_its_digest_challenge", "401", true},
                       close_row{"after_describe", "DESCRIBE", false},
                       close_row{"after_describe_with_digest", "DESCRIBE", true},
-                      close_row{"after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true}),
+                      close_row{"after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true},
+                      close_row{"silently_after_options", "OPTIONS", false, false},
+                      close_row{"silently_after_its_digest_challenge", "401", true, false},
+                      close_row{"silently_after_setup_with_digest", "SETUP", true, false},
+                      close_row{"silently_after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true,
+                                false}),
     [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
 
 class ScriptCloseAfterPlay : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
 
 // The media is interleaved on the connection of the PLAY: a server that
-// closes it after its PLAY reply can send none. The session is never taken
-// for playing, and the server is told to end its session at once, on a new
-// connection, before any new session starts.
+// says it closes it after its PLAY reply, and does, sends none. The session
+// is never taken for playing, and the server is told to end its session at
+// once, on a new connection, before any new session starts.
 TEST_P(ScriptCloseAfterPlay, the_session_is_refused_and_torn_down_on_a_new_connection)
 {
     QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
@@ -1758,5 +1771,62 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptCloseAfterPlay,
                          ::testing::Values(close_row{"after_play", "PLAY", false},
                                            close_row{"after_every_reply", "*", true}),
                          [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
+
+class ScriptCloseSaid : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+
+// A server whose PLAY reply says "Connection: close" and that streams on
+// all the same is played: the header alone refuses nothing, what counts is
+// whether the connection closes or media comes. The session is taken for
+// playing once media came, and its keep-alives go on the same connection.
+// It was refused at once, and tried again every 5 s for ever.
+TEST_P(ScriptCloseSaid, on_a_play_reply_that_streams_on_the_media_plays)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] =
+        make_reply("200 OK", {{"Session", "S1;timeout=2"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    QJsonObject scenario{{"replies", replies}, {"close_said", close_kinds(GetParam().close_after)}};
+    if (GetParam().digest)
+        scenario["auth"] = digest_auth();
+    start(scenario, small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    // A keep-alive (every second for time-out 2) on the connection of the PLAY.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 1; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_client->owner()->sessions_started(), 1);
+    int play_conn = 0;
+    for (const QJsonObject &r : events("request"))
+        if (r["method"].toString() == "PLAY")
+            play_conn = r["conn"].toInt();
+    ASSERT_GT(play_conn, 0);
+    EXPECT_EQ(count_requests("GET_PARAMETER", play_conn), count_requests("GET_PARAMETER"));
+    EXPECT_EQ(count_requests("TEARDOWN"), 0);
+    EXPECT_FALSE(events("close_said").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptCloseSaid,
+                         ::testing::Values(close_row{"by_the_play_reply", "PLAY", false},
+                                           close_row{"by_every_reply_with_digest", "*", true}),
+                         [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
+
+// A PLAY reply that says "Connection: close", and then neither the close nor
+// any media: the session is never taken for playing and ends by the silence
+// watch (ten seconds without a byte), then is tried again.
+TEST_F(ScriptPeer, a_play_reply_that_says_close_and_sends_nothing_ends_by_the_silence_watch)
+{
+    start(QJsonObject{{"replies", standard_replies()}, {"close_said", QJsonArray{"PLAY"}}});
+    const auto began = std::chrono::steady_clock::now();
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000))
+        << m_server.lines().join('\n').toStdString();
+    // Not at the reply: after seconds of silence (ten ticks of one second).
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << "refused at the PLAY reply";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected}) << "never connected";
+    EXPECT_EQ(m_c.frame_count(), 0u);
+    EXPECT_EQ(count_requests("PLAY"), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+}
 
 } // namespace
