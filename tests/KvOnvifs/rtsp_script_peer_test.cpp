@@ -34,6 +34,7 @@ struct auth_row {
     const char *challenges; // '|' between WWW-Authenticate values
     bool stale_once;
     const char *stale_on = nullptr; // a method whose every answer is called stale once
+    int stale_in_a_row = 1;         // ... and the answers to the new nonces after it, this many in all
 };
 
 class ScriptAuth : public ScriptPeer, public ::testing::WithParamInterface<auth_row> {};
@@ -51,7 +52,8 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
                          // Each Digest uri must be the Request-URI of its own request.
                          {"check_uri", true}};
     if (GetParam().stale_on)
-        scenario["stale_on"] = QJsonObject{{"methods", QJsonArray{GetParam().stale_on}}, {"every", 1}};
+        scenario["stale_on"] = QJsonObject{
+            {"methods", QJsonArray{GetParam().stale_on}}, {"every", 1}, {"in_a_row", GetParam().stale_in_a_row}};
     start(scenario, small_stream(4));
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
@@ -77,7 +79,7 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
     }
     EXPECT_TRUE(events("uri_mismatch").empty()) << m_server.lines().join('\n').toStdString();
     if (GetParam().stale_on) {
-        EXPECT_FALSE(events("stale").empty());
+        EXPECT_EQ(int(events("stale").size()), GetParam().stale_in_a_row);
         EXPECT_EQ(m_client->owner()->sessions_started(), 1) << "a stale nonce is no failed login";
     }
 }
@@ -95,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         auth_row{"md5_sess", "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=MD5-sess, qop=\"auth\"", false},
         auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true},
         auth_row{"stale_on_setup", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", false, "SETUP"},
-        auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"}),
+        auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"},
+        // Three and more in a row: the third ended the session as unauthorized for good.
+        auth_row{"three_stale_in_a_row_on_setup", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", false,
+                 "SETUP", 3},
+        auth_row{"six_stale_in_a_row_on_describe", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "DESCRIBE",
+                 6}),
     [](const ::testing::TestParamInfo<auth_row> &i) { return std::string(i.param.name); });
 
 // A camera at an IPv6 address is asked by URLs that name it in brackets, the

@@ -33,9 +33,10 @@ Scenario keys:
       ({"event": "not_found"}), as a server that matches URLs to the byte.
   check_uri: true  a Digest answer whose uri is not the Request-URI is answered
       "400 Bad Request" ({"event": "uri_mismatch"}).
-  stale_on: {"methods": ["GET_PARAMETER", ...], "every": n}  every n-th rightly
-      answered request of those methods is told its nonce is stale (a 401 with
-      stale=true and a new nonce); the answer to the new nonce is taken.
+  stale_on: {"methods": ["GET_PARAMETER", ...], "every": n, "in_a_row": k}  every
+      n-th rightly answered request of those methods is told its nonce is stale (a
+      401 with stale=true and a new nonce), and so are the k - 1 answers to the new
+      nonces after it (1 without); the next answer is taken.
   loss: the video packets (channel 0; "channels": [...] for others, audio on 2
       included, each counted on its own) of the stream file are altered before
       sending, each alteration logged as {"event": "dropped"|"swapped", "seq": s,
@@ -261,11 +262,17 @@ class Conn(threading.Thread):
         if not st or method not in st.get("methods", []):
             return False
         with _lock:
+            left = self.state.get("stale_left", 0)
+            if left > 0:
+                self.state["stale_left"] = left - 1
+                return True  # the answer to the new nonce is called stale in its turn
             if self.state.pop("just_stale", False):
                 return False  # the answer to the new nonce is taken
             self.state["stale_count"] = self.state.get("stale_count", 0) + 1
             due = self.state["stale_count"] % max(1, st.get("every", 1)) == 0
             self.state["just_stale"] = due
+            if due:
+                self.state["stale_left"] = st.get("in_a_row", 1) - 1
             return due
 
     def altered(self, data):

@@ -538,7 +538,8 @@ TEST_F(TalkPeer, describe_reply_framed_by_its_content_length_digits)
 }
 
 // The back-channel's requests get what the session's get: a nonce called
-// stale on SETUP or PLAY is answered once with the new nonce, and a strict
+// stale on SETUP or PLAY is answered with the new nonce (three times in a
+// row on SETUP, where the second ended the talk), and a strict
 // server's 404 to the container reading of a Content-Base without its
 // trailing '/' is followed by the RFC 3986 reading.
 TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does)
@@ -560,6 +561,11 @@ TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does
                      {"auth", auth},
                      {"stale_on", QJsonObject{{"methods", QJsonArray{"SETUP", "PLAY"}}, {"every", 1}}}},
          {"OPTIONS", "OPTIONS", "DESCRIBE", "SETUP", "SETUP", "PLAY", "PLAY"}},
+        {"three_stale_in_a_row_on_setup",
+         QJsonObject{{"replies", talk_replies()},
+                     {"auth", auth},
+                     {"stale_on", QJsonObject{{"methods", QJsonArray{"SETUP"}}, {"every", 1}, {"in_a_row", 3}}}},
+         {"OPTIONS", "OPTIONS", "DESCRIBE", "SETUP", "SETUP", "SETUP", "SETUP", "PLAY"}},
         {"strict_base_without_slash",
          QJsonObject{{"replies", strict},
                      {"exact_urls", QJsonObject{{"SETUP", QJsonArray{"rtsp://127.0.0.1:{port}/trackID=4"}}}}},

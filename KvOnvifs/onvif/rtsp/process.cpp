@@ -606,7 +606,7 @@ void process::on_play_reply(std::size_t lead, std::size_t used, std::size_t tota
             m_stage = 5;
             send_request(play, true);
         } else {
-            close(unauthorized);
+            close(m_ctx.stale_to_the_end() ? request_refused : unauthorized);
         }
         return;
     }
@@ -648,15 +648,17 @@ void process::on_redirect(const std::string &location)
 }
 
 // A reply's verdict other than 0: a challenge is answered with the same
-// request, or ends the session as unauthorized when it cannot be; any other
-// failure ends it as refused. True when the reply was dealt with so.
+// request, or ends the session as unauthorized when it cannot be (as
+// refused, to be tried again, when only the step's time for stale nonces
+// ran out); any other failure ends it as refused. True when the reply was
+// dealt with so.
 bool process::answer_failure(int verdict)
 {
     if (verdict == 2) {
         if (m_ctx.challenge_renewed())
             send_request(m_pending, true);
         else
-            close(unauthorized);
+            close(m_ctx.stale_to_the_end() ? request_refused : unauthorized);
         return true;
     }
     if (verdict != 0) {
@@ -694,7 +696,7 @@ void process::on_reply()
             if (m_ctx.challenge_renewed())
                 send_request(describe, true);
             else
-                close(unauthorized);
+                close(m_ctx.stale_to_the_end() ? request_refused : unauthorized);
             return;
         }
         if (r == 3) {

@@ -361,13 +361,17 @@ void talkback_handler::begin_request_step()
 }
 
 // A 401 to SETUP or PLAY after credentials were answered, with a new
-// challenge (a stale nonce): the request once more with the new nonce. A
-// first challenge here stays a failure.
+// challenge (a stale nonce): the request once more with the new nonce, once
+// for another challenge, and for a stale nonce as often as the camera asks
+// within the step's time (request_context::kStaleAnswerTime). A first
+// challenge here stays a failure.
 bool talkback_handler::answer_stale_nonce(const char *method)
 {
-    if (m_context.status_code() != "401" || m_answered_stale || !m_context.auth_required)
+    if (m_context.status_code() != "401" || !m_context.auth_required)
         return false;
     if (!m_context.take_challenge(m_context.reply->header("www-authenticate")))
+        return false;
+    if (m_answered_stale && !m_context.challenge_stale())
         return false;
     m_answered_stale = true;
     send_request(m_context.build_backchannel_request(method, false));
