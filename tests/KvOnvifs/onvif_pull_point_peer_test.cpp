@@ -114,6 +114,7 @@ struct ShortLease {
     const char *name;
     int lifeSeconds; // the most the camera grants, also when asked for none
     bool extends;    // a PullMessages gives the pull point its life again
+    bool push = false; // the camera offers the subscription policy: it pushes
 };
 
 // The adapter's own schedule: its alarm thread runs at the real speed.
@@ -128,14 +129,15 @@ constexpr double kShortLeasePeriod = 1.5;
 // its life: one pull point serves the whole time, every round of events
 // raised after it was made finds it, and each of those alarms reaches the
 // client. A renewal due at each round took the place of the pull before,
-// and no alarm came at all.
+// and no alarm came at all. A push subscription of 5 s is renewed within
+// its life as well.
 TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
 {
     const ShortLease &c = GetParam();
     OnvifSim sim(QJsonObject{
         {"profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front"), sourcedProfile("Profile_2", "VS_back")}},
         {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
-        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}}},
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", c.push ? "true" : "false"}}},
         {"timed_events", QJsonObject{{"scale", 1.0},
                                      {"max_life", c.lifeSeconds},
                                      {"default_life", c.lifeSeconds},
@@ -159,8 +161,10 @@ TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
     EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
     // Renewed at least once per life, asking for the life the camera grants.
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
-    if (!c.extends)
+    if (!c.extends || c.push)
         EXPECT_GE(renewals.size(), 3) << summary(sim);
+    EXPECT_EQ(sim.ofKind("subscription").first().value(QStringLiteral("mode")).toString(),
+              c.push ? QStringLiteral("push") : QStringLiteral("pull"));
     for (const QJsonObject &r : renewals)
         EXPECT_EQ(r.value(QStringLiteral("life")).toDouble(), double(c.lifeSeconds));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
@@ -168,7 +172,8 @@ TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
 
 INSTANTIATE_TEST_SUITE_P(Camera, ShortLeasePullPoint,
                          ::testing::Values(ShortLease{"grants_10_s_and_keeps_its_termination_time", 10, false},
-                                           ShortLease{"grants_5_s_and_extends_it_at_each_pull", 5, true}),
+                                           ShortLease{"grants_5_s_and_extends_it_at_each_pull", 5, true},
+                                           ShortLease{"grants_a_push_subscription_5_s", 5, false, true}),
                          [](const ::testing::TestParamInfo<ShortLease> &i) { return std::string(i.param.name); });
 
 } // namespace pull_point_test
