@@ -69,6 +69,21 @@ int roundsOnThePullPoint(const OnvifSim &sim, int last)
     return rounds;
 }
 
+// Every alarm of the rounds raised after the first subscription, up to
+// `last`, came on its own channel, and that one subscription served the
+// whole time: none expired or was asked for after its end.
+void expectEveryAlarmOnOneSubscription(const OnvifSim &sim, Events &a, int last)
+{
+    const int rounds = roundsOnThePullPoint(sim, last);
+    ASSERT_GT(rounds, last / 2);
+    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
+        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
+        << summary(sim);
+    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+}
+
 // Over three lives of the pull point the camera never drops it: one pull point
 // serves the whole time, every round of events raised after it was made finds
 // it, and each of those alarms reaches the client on its channel.
@@ -81,15 +96,7 @@ TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsInThreeLives; }, kLongWaitMs)) << summary(sim);
 
-    const int rounds = roundsOnThePullPoint(sim, kRoundsInThreeLives);
-    ASSERT_GT(rounds, kRoundsInThreeLives / 2);
-    // Every alarm of those rounds comes, on its own channel.
-    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
-        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
-        << summary(sim);
-    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    expectEveryAlarmOnOneSubscription(sim, a, kRoundsInThreeLives);
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
     if (GetParam().extends) {
         // The pulls' replies name a termination time that moves on: no renewal is needed.
@@ -151,14 +158,7 @@ TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= last; }, kLongWaitMs)) << summary(sim);
 
-    const int rounds = roundsOnThePullPoint(sim, last);
-    ASSERT_GT(rounds, last / 2);
-    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
-        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
-        << summary(sim);
-    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    expectEveryAlarmOnOneSubscription(sim, a, last);
     // Renewed at least once per life, asking for the life the camera grants.
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
     if (!c.extends || c.push)

@@ -1688,7 +1688,19 @@ QJsonObject digest_auth()
                        {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
 }
 
-class ScriptConnectionClose : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+// A row's server (with Digest where the row asks) and the client connected to it.
+class ScriptCloseRow : public ScriptPeer, public ::testing::WithParamInterface<close_row> {
+protected:
+    void play(QJsonObject scenario)
+    {
+        if (GetParam().digest)
+            scenario["auth"] = digest_auth();
+        start(scenario, small_stream(4));
+        connect();
+    }
+};
+
+class ScriptConnectionClose : public ScriptCloseRow {};
 
 // A server may close the connection after any reply (RFC 2326 12.10), with
 // "Connection: close" or without a word: the next request goes on a new
@@ -1698,13 +1710,8 @@ class ScriptConnectionClose : public ScriptPeer, public ::testing::WithParamInte
 // PLAY at every try.
 TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_frames_arrive)
 {
-    QJsonObject scenario{{"replies", standard_replies()},
-                         {GetParam().header ? "close_after" : "close_silently_after",
-                          close_kinds(GetParam().close_after)}};
-    if (GetParam().digest)
-        scenario["auth"] = digest_auth();
-    start(scenario, small_stream(4));
-    connect();
+    play(QJsonObject{{"replies", standard_replies()},
+                     {GetParam().header ? "close_after" : "close_silently_after", close_kinds(GetParam().close_after)}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
@@ -1739,7 +1746,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
 
-class ScriptCloseAfterPlay : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+class ScriptCloseAfterPlay : public ScriptCloseRow {};
 
 // The media is interleaved on the connection of the PLAY: a server that
 // says it closes it after its PLAY reply, and does, sends none. The session
@@ -1747,11 +1754,7 @@ class ScriptCloseAfterPlay : public ScriptPeer, public ::testing::WithParamInter
 // once, on a new connection, before any new session starts.
 TEST_P(ScriptCloseAfterPlay, the_session_is_refused_and_torn_down_on_a_new_connection)
 {
-    QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
-    if (GetParam().digest)
-        scenario["auth"] = digest_auth();
-    start(scenario, small_stream(4));
-    connect();
+    play(QJsonObject{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}});
     ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.lines().join('\n').toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") >= 1; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
@@ -1779,7 +1782,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptCloseAfterPlay,
                                            close_row{"after_every_reply", "*", true}),
                          [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
 
-class ScriptCloseSaid : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+class ScriptCloseSaid : public ScriptCloseRow {};
 
 // A server whose PLAY reply says "Connection: close" and that streams on
 // all the same is played: the header alone refuses nothing, what counts is
@@ -1791,11 +1794,7 @@ TEST_P(ScriptCloseSaid, on_a_play_reply_that_streams_on_the_media_plays)
     QJsonObject replies = standard_replies();
     replies["SETUP"] =
         make_reply("200 OK", {{"Session", "S1;timeout=2"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
-    QJsonObject scenario{{"replies", replies}, {"close_said", close_kinds(GetParam().close_after)}};
-    if (GetParam().digest)
-        scenario["auth"] = digest_auth();
-    start(scenario, small_stream(4));
-    connect();
+    play(QJsonObject{{"replies", replies}, {"close_said", close_kinds(GetParam().close_after)}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
     // A keep-alive (every second for time-out 2) on the connection of the PLAY.
