@@ -47,11 +47,19 @@ KvUserRights kvShellRightsOf(const KvCurUserRight *c, bool directLogin)
 bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
                              const QString &devicePassword)
 {
+    // An empty field is compared as any other text: the stored form of the
+    // empty password is empty, and a direct device login may have been made
+    // with an empty device password (never unlocking left such a client
+    // locked for good).
+    if (loginType == 0) {
+        if (!currentUser)
+            return false;
+        if (typed.isEmpty())
+            return currentUser->Password.isEmpty();
+        return KvAccountSecret::verify(typed, currentUser->Password) != KvAccountSecret::Verdict::Refused;
+    }
     if (typed.isEmpty())
-        return false;
-    if (loginType == 0)
-        return currentUser
-               && KvAccountSecret::verify(typed, currentUser->Password) != KvAccountSecret::Verdict::Refused;
+        return devicePassword.isEmpty();
     return KvAccountSecret::sameSecret(typed, devicePassword);
 }
 

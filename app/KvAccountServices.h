@@ -19,7 +19,8 @@ KvUserRights kvShellRightsOf(const KvCurUserRight *rights, bool directLogin);
 
 // The lock screen's check: on an account login the current user's own
 // password (stored form), on a direct device login the login device's
-// password. An empty entry never unlocks.
+// password, exactly. An empty entry unlocks only an account whose stored
+// password is empty, or a device login made with an empty password.
 bool kvUnlockPasswordMatches(const QString &typed, int loginType, const KvUser *currentUser,
                              const QString &devicePassword);
 

@@ -657,6 +657,8 @@ void KvRepeatVisitors::OnSearchClick()
     }
     m_bGroupSearch = !m_listSelGrpIds.isEmpty();
     // Every search has its own number: replies of an older one are dropped.
+    // The requests still open now are an earlier search's.
+    m_nEarlierUnanswered = m_nUnanswered;
     ++m_nSearch;
     if (m_bGroupSearch)
         env().isMedia(m_pSearchDev) ? GetGroupFaceIDs() : getFaceIds();

@@ -281,6 +281,13 @@ private:
     QList<QVariant> m_listDetailSelUUIds;
     // The number of the running search; replies of older ones are dropped.
     int m_nSearch = 0;
+    // The page's requests not answered yet (by a reply or a failure), and of
+    // them those that searches before the running one sent. A reply whose
+    // MsgId names no search (a device that does not echo it whole) is the
+    // running search's only while that search alone has requests open.
+    int m_nUnanswered = 0;
+    int m_nEarlierUnanswered = 0;
+    void noteAnswered();
 
     QLabel *m_pLabSec = nullptr;
     QLabel *m_pLabPercent = nullptr;

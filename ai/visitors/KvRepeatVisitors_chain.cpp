@@ -46,8 +46,10 @@ bool KvRepeatVisitors::sendStep(const QString &msgId, const QString &msgType, co
     data.insert("MsgId", kvvisitors::taggedMsgId(msgId, m_nSearch));
     envelope.insert("msgType", msgType);
     envelope.insert("data", data);
-    if (env().send(m_pSearchDev, envelope, path, queued))
+    if (env().send(m_pSearchDev, envelope, path, queued)) {
+        ++m_nUnanswered;
         return true;
+    }
     // Nothing left (a media device without its face session, an HTTP device
     // without its client): no reply will come, so the chain ends here.
     endChain(kTextNothingFound);
@@ -64,10 +66,22 @@ void KvRepeatVisitors::endChain(int textId)
     env().stopWait();
 }
 
+void KvRepeatVisitors::noteAnswered()
+{
+    m_nUnanswered = qMax(0, m_nUnanswered - 1);
+    m_nEarlierUnanswered = qMin(m_nEarlierUnanswered, m_nUnanswered);
+}
+
 void KvRepeatVisitors::On_Req_Failed_Slot(int msgType)
 {
     if (msgType == kMsgType && m_nPendingReplies > 0)
         --m_nPendingReplies;
+    if (msgType == kMsgType) {
+        // Requests are answered in the order they went: the oldest open one failed.
+        if (m_nEarlierUnanswered > 0)
+            --m_nEarlierUnanswered;
+        noteAnswered();
+    }
     // A later click must be served: the click that failed gets no reply.
     m_bPicClickBusy = false;
     SetPageBtn(true, true);
@@ -80,8 +94,6 @@ void KvRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
     const QJsonObject data = reply.value("data").toObject();
     int search = -1;
     const QString id = kvvisitors::untaggedMsgId(data.value("MsgId").toString(), &search);
-    if (search != m_nSearch)
-        return; // another page's reply, or one of an earlier search
     using Parser = void (KvRepeatVisitors::*)(QJsonObject);
     static const QHash<QString, Parser> parsers{
         {"Repeat_getAddedFacesId_VMS", &KvRepeatVisitors::parseRepeatObj_GetAddedFacesId},
@@ -105,8 +117,29 @@ void KvRepeatVisitors::RepeatVisitor_rspSlot(QJsonObject reply)
         {"Repeat_searchSnapedFacesIds_VMS", &KvRepeatVisitors::parseRepeatObj_GetFaceIds},
     };
     const auto parser = parsers.constFind(id);
-    if (parser != parsers.cend())
-        (this->*parser.value())(data);
+    if (parser == parsers.cend())
+        return; // another page's reply
+    // Fault change: the MsgId carries the search's number, since a late
+    // reply of an earlier search was applied to the newer one's state. A
+    // device that does not echo the MsgId whole would then never finish a
+    // search: a reply without the number is taken while the running search
+    // alone has requests open; while an earlier search has some, it is taken
+    // for that one's (requests are answered in the order they went) and
+    // dropped, so that a late reply still never reaches a newer search.
+    const bool open = m_nUnanswered > 0;
+    const bool earlierOpen = m_nEarlierUnanswered > 0;
+    if (search >= 0 || earlierOpen) {
+        if (earlierOpen && search != m_nSearch)
+            --m_nEarlierUnanswered;
+        noteAnswered();
+        if (search != m_nSearch)
+            return; // one of an earlier search
+    } else {
+        noteAnswered();
+        if (!open)
+            return; // no request of the running search is waiting for it
+    }
+    (this->*parser.value())(data);
 }
 
 void KvRepeatVisitors::GetGroupFaceIDs()

@@ -125,8 +125,9 @@ void kvAIAlarmGroup::fill(QListWidget *list, const QMap<qint64, QJsonObject> &gr
         item->setSizeHint(kEntrySize);
         list->addItem(item);
     }
-    if (!groups.isEmpty())
-        summarise(list, someChecked, someUnchecked);
+    // Also without groups of this kind: an alarm map alone ticks no group,
+    // so the all-groups entry is neither all ticked nor all unticked.
+    summarise(list, someChecked, someUnchecked);
 }
 
 void kvAIAlarmGroup::summarise(QListWidget *list, bool someChecked, bool someUnchecked)

@@ -69,6 +69,21 @@ int roundsOnThePullPoint(const OnvifSim &sim, int last)
     return rounds;
 }
 
+// Every alarm of the rounds raised after the first subscription, up to
+// `last`, came on its own channel, and that one subscription served the
+// whole time: none expired or was asked for after its end.
+void expectEveryAlarmOnOneSubscription(const OnvifSim &sim, Events &a, int last)
+{
+    const int rounds = roundsOnThePullPoint(sim, last);
+    ASSERT_GT(rounds, last / 2);
+    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
+        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
+        << summary(sim);
+    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+}
+
 // Over three lives of the pull point the camera never drops it: one pull point
 // serves the whole time, every round of events raised after it was made finds
 // it, and each of those alarms reaches the client on its channel.
@@ -81,15 +96,7 @@ TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsInThreeLives; }, kLongWaitMs)) << summary(sim);
 
-    const int rounds = roundsOnThePullPoint(sim, kRoundsInThreeLives);
-    ASSERT_GT(rounds, kRoundsInThreeLives / 2);
-    // Every alarm of those rounds comes, on its own channel.
-    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
-        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
-        << summary(sim);
-    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    expectEveryAlarmOnOneSubscription(sim, a, kRoundsInThreeLives);
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
     if (GetParam().extends) {
         // The pulls' replies name a termination time that moves on: no renewal is needed.
@@ -114,6 +121,7 @@ struct ShortLease {
     const char *name;
     int lifeSeconds; // the most the camera grants, also when asked for none
     bool extends;    // a PullMessages gives the pull point its life again
+    bool push = false; // the camera offers the subscription policy: it pushes
 };
 
 // The adapter's own schedule: its alarm thread runs at the real speed.
@@ -128,14 +136,15 @@ constexpr double kShortLeasePeriod = 1.5;
 // its life: one pull point serves the whole time, every round of events
 // raised after it was made finds it, and each of those alarms reaches the
 // client. A renewal due at each round took the place of the pull before,
-// and no alarm came at all.
+// and no alarm came at all. A push subscription of 5 s is renewed within
+// its life as well.
 TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
 {
     const ShortLease &c = GetParam();
     OnvifSim sim(QJsonObject{
         {"profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front"), sourcedProfile("Profile_2", "VS_back")}},
         {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
-        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}}},
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", c.push ? "true" : "false"}}},
         {"timed_events", QJsonObject{{"scale", 1.0},
                                      {"max_life", c.lifeSeconds},
                                      {"default_life", c.lifeSeconds},
@@ -149,18 +158,13 @@ TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= last; }, kLongWaitMs)) << summary(sim);
 
-    const int rounds = roundsOnThePullPoint(sim, last);
-    ASSERT_GT(rounds, last / 2);
-    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
-        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
-        << summary(sim);
-    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
-    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    expectEveryAlarmOnOneSubscription(sim, a, last);
     // Renewed at least once per life, asking for the life the camera grants.
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
-    if (!c.extends)
+    if (!c.extends || c.push)
         EXPECT_GE(renewals.size(), 3) << summary(sim);
+    EXPECT_EQ(sim.ofKind("subscription").first().value(QStringLiteral("mode")).toString(),
+              c.push ? QStringLiteral("push") : QStringLiteral("pull"));
     for (const QJsonObject &r : renewals)
         EXPECT_EQ(r.value(QStringLiteral("life")).toDouble(), double(c.lifeSeconds));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
@@ -168,7 +172,8 @@ TEST_P(ShortLeasePullPoint, is_pulled_and_renewed_within_its_life)
 
 INSTANTIATE_TEST_SUITE_P(Camera, ShortLeasePullPoint,
                          ::testing::Values(ShortLease{"grants_10_s_and_keeps_its_termination_time", 10, false},
-                                           ShortLease{"grants_5_s_and_extends_it_at_each_pull", 5, true}),
+                                           ShortLease{"grants_5_s_and_extends_it_at_each_pull", 5, true},
+                                           ShortLease{"grants_a_push_subscription_5_s", 5, false, true}),
                          [](const ::testing::TestParamInfo<ShortLease> &i) { return std::string(i.param.name); });
 
 } // namespace pull_point_test

@@ -34,6 +34,7 @@ struct auth_row {
     const char *challenges; // '|' between WWW-Authenticate values
     bool stale_once;
     const char *stale_on = nullptr; // a method whose every answer is called stale once
+    int stale_in_a_row = 1;         // ... and the answers to the new nonces after it, this many in all
 };
 
 class ScriptAuth : public ScriptPeer, public ::testing::WithParamInterface<auth_row> {};
@@ -51,7 +52,8 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
                          // Each Digest uri must be the Request-URI of its own request.
                          {"check_uri", true}};
     if (GetParam().stale_on)
-        scenario["stale_on"] = QJsonObject{{"methods", QJsonArray{GetParam().stale_on}}, {"every", 1}};
+        scenario["stale_on"] = QJsonObject{
+            {"methods", QJsonArray{GetParam().stale_on}}, {"every", 1}, {"in_a_row", GetParam().stale_in_a_row}};
     start(scenario, small_stream(4));
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
@@ -77,7 +79,7 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
     }
     EXPECT_TRUE(events("uri_mismatch").empty()) << m_server.lines().join('\n').toStdString();
     if (GetParam().stale_on) {
-        EXPECT_FALSE(events("stale").empty());
+        EXPECT_EQ(int(events("stale").size()), GetParam().stale_in_a_row);
         EXPECT_EQ(m_client->owner()->sessions_started(), 1) << "a stale nonce is no failed login";
     }
 }
@@ -95,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         auth_row{"md5_sess", "Digest realm=\"cam\", nonce=\"{nonce}\", algorithm=MD5-sess, qop=\"auth\"", false},
         auth_row{"stale_nonce", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", true},
         auth_row{"stale_on_setup", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", false, "SETUP"},
-        auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"}),
+        auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"},
+        // Three and more in a row: the third ended the session as unauthorized for good.
+        auth_row{"three_stale_in_a_row_on_setup", "Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\"", false,
+                 "SETUP", 3},
+        auth_row{"six_stale_in_a_row_on_describe", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "DESCRIBE",
+                 6}),
     [](const ::testing::TestParamInfo<auth_row> &i) { return std::string(i.param.name); });
 
 // A camera at an IPv6 address is asked by URLs that name it in brackets, the
@@ -1663,6 +1670,7 @@ struct close_row {
     const char *name;
     const char *close_after; // '|' between the replies the server closes after
     bool digest;
+    bool header = true; // the replies it closes after say "Connection: close"
 };
 
 QJsonArray close_kinds(const char *list)
@@ -1680,18 +1688,30 @@ QJsonObject digest_auth()
                        {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
 }
 
-class ScriptConnectionClose : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+// A row's server (with Digest where the row asks) and the client connected to it.
+class ScriptCloseRow : public ScriptPeer, public ::testing::WithParamInterface<close_row> {
+protected:
+    void play(QJsonObject scenario)
+    {
+        if (GetParam().digest)
+            scenario["auth"] = digest_auth();
+        start(scenario, small_stream(4));
+        connect();
+    }
+};
 
-// A server may close the connection after any reply (RFC 2326 12.10): the next
-// request goes on a new connection, in the same session, with the Digest
-// answers still right, and the stream plays on the connection of its PLAY.
+class ScriptConnectionClose : public ScriptCloseRow {};
+
+// A server may close the connection after any reply (RFC 2326 12.10), with
+// "Connection: close" or without a word: the next request goes on a new
+// connection, in the same session, with the Digest answers still right, and
+// the stream plays on the connection of its PLAY. Without the header the
+// request went out on the closed connection, and the session failed before
+// PLAY at every try.
 TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_frames_arrive)
 {
-    QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
-    if (GetParam().digest)
-        scenario["auth"] = digest_auth();
-    start(scenario, small_stream(4));
-    connect();
+    play(QJsonObject{{"replies", standard_replies()},
+                     {GetParam().header ? "close_after" : "close_silently_after", close_kinds(GetParam().close_after)}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
@@ -1709,6 +1729,8 @@ TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_fram
     }
     EXPECT_GT(play_conn, 1) << "the session went on after the close";
     EXPECT_EQ(count_requests("OPTIONS"), GetParam().digest ? 2 : 1) << "no new start from OPTIONS";
+    for (const QJsonObject &c : closed)
+        EXPECT_EQ(c["header"].toBool(), GetParam().header);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1716,22 +1738,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(close_row{"after_its_digest_challenge", "401", true},
                       close_row{"after_describe", "DESCRIBE", false},
                       close_row{"after_describe_with_digest", "DESCRIBE", true},
-                      close_row{"after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true}),
+                      close_row{"after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true},
+                      close_row{"silently_after_options", "OPTIONS", false, false},
+                      close_row{"silently_after_its_digest_challenge", "401", true, false},
+                      close_row{"silently_after_setup_with_digest", "SETUP", true, false},
+                      close_row{"silently_after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true,
+                                false}),
     [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
 
-class ScriptCloseAfterPlay : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+class ScriptCloseAfterPlay : public ScriptCloseRow {};
 
 // The media is interleaved on the connection of the PLAY: a server that
-// closes it after its PLAY reply can send none. The session is never taken
-// for playing, and the server is told to end its session at once, on a new
-// connection, before any new session starts.
+// says it closes it after its PLAY reply, and does, sends none. The session
+// is never taken for playing, and the server is told to end its session at
+// once, on a new connection, before any new session starts.
 TEST_P(ScriptCloseAfterPlay, the_session_is_refused_and_torn_down_on_a_new_connection)
 {
-    QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
-    if (GetParam().digest)
-        scenario["auth"] = digest_auth();
-    start(scenario, small_stream(4));
-    connect();
+    play(QJsonObject{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}});
     ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.lines().join('\n').toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") >= 1; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
@@ -1758,5 +1781,58 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptCloseAfterPlay,
                          ::testing::Values(close_row{"after_play", "PLAY", false},
                                            close_row{"after_every_reply", "*", true}),
                          [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
+
+class ScriptCloseSaid : public ScriptCloseRow {};
+
+// A server whose PLAY reply says "Connection: close" and that streams on
+// all the same is played: the header alone refuses nothing, what counts is
+// whether the connection closes or media comes. The session is taken for
+// playing once media came, and its keep-alives go on the same connection.
+// It was refused at once, and tried again every 5 s for ever.
+TEST_P(ScriptCloseSaid, on_a_play_reply_that_streams_on_the_media_plays)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] =
+        make_reply("200 OK", {{"Session", "S1;timeout=2"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    play(QJsonObject{{"replies", replies}, {"close_said", close_kinds(GetParam().close_after)}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    // A keep-alive (every second for time-out 2) on the connection of the PLAY.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 1; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_client->owner()->sessions_started(), 1);
+    int play_conn = 0;
+    for (const QJsonObject &r : events("request"))
+        if (r["method"].toString() == "PLAY")
+            play_conn = r["conn"].toInt();
+    ASSERT_GT(play_conn, 0);
+    EXPECT_EQ(count_requests("GET_PARAMETER", play_conn), count_requests("GET_PARAMETER"));
+    EXPECT_EQ(count_requests("TEARDOWN"), 0);
+    EXPECT_FALSE(events("close_said").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptCloseSaid,
+                         ::testing::Values(close_row{"by_the_play_reply", "PLAY", false},
+                                           close_row{"by_every_reply_with_digest", "*", true}),
+                         [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
+
+// A PLAY reply that says "Connection: close", and then neither the close nor
+// any media: the session is never taken for playing and ends by the silence
+// watch (ten seconds without a byte), then is tried again.
+TEST_F(ScriptPeer, a_play_reply_that_says_close_and_sends_nothing_ends_by_the_silence_watch)
+{
+    start(QJsonObject{{"replies", standard_replies()}, {"close_said", QJsonArray{"PLAY"}}});
+    const auto began = std::chrono::steady_clock::now();
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, 20000))
+        << m_server.lines().join('\n').toStdString();
+    // Not at the reply: after seconds of silence (ten ticks of one second).
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << "refused at the PLAY reply";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected}) << "never connected";
+    EXPECT_EQ(m_c.frame_count(), 0u);
+    EXPECT_EQ(count_requests("PLAY"), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+}
 
 } // namespace

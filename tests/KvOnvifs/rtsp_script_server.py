@@ -33,9 +33,10 @@ Scenario keys:
       ({"event": "not_found"}), as a server that matches URLs to the byte.
   check_uri: true  a Digest answer whose uri is not the Request-URI is answered
       "400 Bad Request" ({"event": "uri_mismatch"}).
-  stale_on: {"methods": ["GET_PARAMETER", ...], "every": n}  every n-th rightly
-      answered request of those methods is told its nonce is stale (a 401 with
-      stale=true and a new nonce); the answer to the new nonce is taken.
+  stale_on: {"methods": ["GET_PARAMETER", ...], "every": n, "in_a_row": k}  every
+      n-th rightly answered request of those methods is told its nonce is stale (a
+      401 with stale=true and a new nonce), and so are the k - 1 answers to the new
+      nonces after it (1 without); the next answer is taken.
   loss: the video packets (channel 0; "channels": [...] for others, audio on 2
       included, each counted on its own) of the stream file are altered before
       sending, each alteration logged as {"event": "dropped"|"swapped", "seq": s,
@@ -83,7 +84,14 @@ Scenario keys:
       closes the connection, each carrying "Connection: close": "401" its
       challenges, a method name that method's replies, "*" every reply; a PLAY reply
       so closed sends no media ({"event": "closed_after", "conn": n, "method": m,
-      "status": s}).
+      "status": s, "header": true}).
+  close_silently_after: the same kinds of replies, after which the server closes
+      the connection without saying so (no "Connection: close"; logged as
+      close_after, with "header": false).
+  close_said: the same kinds of replies, which carry "Connection: close" while
+      the server keeps the connection open (a PLAY reply so marked is followed
+      by the stream as any other); logged as {"event": "close_said", "conn": n,
+      "method": m}.
   line_end: "\n" or "\r"  the header lines of the generated replies end so
       instead of CR LF (a server whose replies end their lines in LF or CR alone).
 Answers of the client to the server's requests are logged as
@@ -210,19 +218,25 @@ class Conn(threading.Thread):
                 lines.append(k + ": " + one.replace("{port}", str(self.port)))
         if body:
             lines.append("Content-Length: %d" % len(body))
-        closing = self.closes_after(r.get("status", "200 OK"))
-        if closing:
+        status = r.get("status", "200 OK")
+        closing = self.named_in("close_after", status)
+        silently = self.named_in("close_silently_after", status)
+        said = self.named_in("close_said", status)
+        if closing or said:
             lines.append("Connection: close")
         eol = self.sc.get("line_end", "\r\n")
         with self.send_lock:
             self.sock.sendall(lead + (eol.join(lines) + eol + eol).encode("utf-8") + body + trail)
-        if closing:
-            log({"event": "closed_after", "conn": self.n, "method": self.method, "status": r.get("status", "200 OK")})
+        if said and not closing:
+            log({"event": "close_said", "conn": self.n, "method": self.method})
+        if closing or silently:
+            log({"event": "closed_after", "conn": self.n, "method": self.method, "status": status,
+                 "header": closing})
             raise ClosedAfterReply()
 
-    def closes_after(self, status):
-        """Whether the reply of that status to the request being answered ends the connection."""
-        kinds = self.sc.get("close_after", [])
+    def named_in(self, key, status):
+        """Whether the scenario's list under key names the reply of that status to the request being answered."""
+        kinds = self.sc.get(key, [])
         return "*" in kinds or self.method in kinds or (status.startswith("401") and "401" in kinds)
 
     def open_session(self):
@@ -248,11 +262,17 @@ class Conn(threading.Thread):
         if not st or method not in st.get("methods", []):
             return False
         with _lock:
+            left = self.state.get("stale_left", 0)
+            if left > 0:
+                self.state["stale_left"] = left - 1
+                return True  # the answer to the new nonce is called stale in its turn
             if self.state.pop("just_stale", False):
                 return False  # the answer to the new nonce is taken
             self.state["stale_count"] = self.state.get("stale_count", 0) + 1
             due = self.state["stale_count"] % max(1, st.get("every", 1)) == 0
             self.state["just_stale"] = due
+            if due:
+                self.state["stale_left"] = st.get("in_a_row", 1) - 1
             return due
 
     def altered(self, data):

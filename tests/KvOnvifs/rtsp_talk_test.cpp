@@ -538,7 +538,8 @@ TEST_F(TalkPeer, describe_reply_framed_by_its_content_length_digits)
 }
 
 // The back-channel's requests get what the session's get: a nonce called
-// stale on SETUP or PLAY is answered once with the new nonce, and a strict
+// stale on SETUP or PLAY is answered with the new nonce (three times in a
+// row on SETUP, where the second ended the talk), and a strict
 // server's 404 to the container reading of a Content-Base without its
 // trailing '/' is followed by the RFC 3986 reading.
 TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does)
@@ -560,6 +561,11 @@ TEST_F(TalkPeer, stale_nonces_and_a_strict_base_are_answered_as_the_session_does
                      {"auth", auth},
                      {"stale_on", QJsonObject{{"methods", QJsonArray{"SETUP", "PLAY"}}, {"every", 1}}}},
          {"OPTIONS", "OPTIONS", "DESCRIBE", "SETUP", "SETUP", "PLAY", "PLAY"}},
+        {"three_stale_in_a_row_on_setup",
+         QJsonObject{{"replies", talk_replies()},
+                     {"auth", auth},
+                     {"stale_on", QJsonObject{{"methods", QJsonArray{"SETUP"}}, {"every", 1}, {"in_a_row", 3}}}},
+         {"OPTIONS", "OPTIONS", "DESCRIBE", "SETUP", "SETUP", "SETUP", "SETUP", "PLAY"}},
         {"strict_base_without_slash",
          QJsonObject{{"replies", strict},
                      {"exact_urls", QJsonObject{{"SETUP", QJsonArray{"rtsp://127.0.0.1:{port}/trackID=4"}}}}},
@@ -1234,22 +1240,29 @@ struct talk_close_row {
     const char *name;
     const char *close_after; // '|' between the replies the camera closes after
     bool talks;              // the back-channel runs (else the close after PLAY leaves it none)
+    // The scenario key: "close_after" (closes, saying so), "close_silently_after"
+    // (closes without a word) or "close_said" (says so and keeps the connection).
+    const char *how = "close_after";
 };
 
 class TalkConnectionClose : public TalkPeer, public ::testing::WithParamInterface<talk_close_row> {};
 
-// A camera that closes the connection after a reply (RFC 2326 12.10) gets the
-// next request on a new connection, with its Digest answers still right; the
-// audio goes on the connection of the PLAY. One that closes after PLAY leaves
-// the interleaved audio no connection: the talk fails and the back-channel
-// session is torn down on a new connection.
+// A camera that closes the connection after a reply (RFC 2326 12.10), with
+// "Connection: close" or without a word, gets the next request on a new
+// connection, with its Digest answers still right; the audio goes on the
+// connection of the PLAY. One that closes after PLAY leaves the interleaved
+// audio no connection: the talk fails when the connection closes, and the
+// back-channel session is torn down on a new connection. One whose PLAY
+// reply only says so takes the talk. Without the header the request went
+// out on the closed connection and the talk failed at every try; with the
+// header alone after PLAY the talk failed at once.
 TEST_P(TalkConnectionClose, the_next_request_goes_on_a_new_connection)
 {
     QJsonArray kinds;
     for (const QString &k : QString(GetParam().close_after).split('|'))
         kinds.append(k);
     start_server(QJsonObject{{"replies", talk_replies()},
-                             {"close_after", kinds},
+                             {GetParam().how, kinds},
                              {"auth", QJsonObject{{"user", "admin"},
                                                   {"password", "right"},
                                                   {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}}}});
@@ -1265,7 +1278,9 @@ TEST_P(TalkConnectionClose, the_next_request_goes_on_a_new_connection)
     }
     ASSERT_GT(play_conn, 0) << m_server->lines().join('\n').toStdString();
     if (!GetParam().talks) {
-        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return !results().empty() && results().back() == rtsp::client::talk_failed; }, kTalkWaitMs))
+            << testing::PrintToString(results());
         ASSERT_TRUE(kvtest::waitUntil(
             [&] {
                 for (const QJsonObject &r : m_server->events("request"))
@@ -1278,7 +1293,8 @@ TEST_P(TalkConnectionClose, the_next_request_goes_on_a_new_connection)
             << m_server->lines().join('\n').toStdString();
         return;
     }
-    EXPECT_GT(play_conn, 1) << "the talk went on after the close";
+    if (std::string(GetParam().how) != "close_said")
+        EXPECT_GT(play_conn, 1) << "the talk went on after the close";
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
     h->send(talk_buffer(make_talk_frame(160, 160, 1000000, 1)), 0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs))
@@ -1291,7 +1307,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(talk_close_row{"after_its_digest_challenge", "401", true},
                       talk_close_row{"after_describe", "DESCRIBE", true},
                       talk_close_row{"after_every_reply_before_the_talk", "OPTIONS|DESCRIBE|SETUP|401", true},
-                      talk_close_row{"after_play", "PLAY", false}),
+                      talk_close_row{"after_play", "PLAY", false},
+                      talk_close_row{"silently_after_describe", "DESCRIBE", true, "close_silently_after"},
+                      talk_close_row{"silently_after_every_reply_before_the_talk", "OPTIONS|DESCRIBE|SETUP|401", true,
+                                     "close_silently_after"},
+                      talk_close_row{"said_by_the_play_reply", "PLAY", true, "close_said"}),
     [](const ::testing::TestParamInfo<talk_close_row> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -508,7 +508,8 @@ TEST_F(AlarmPageTest, ai_group_dialog_summary_ticks_and_wide_ids)
     EXPECT_EQ(kvAIAlarmGroup::ticks(plate), (QMap<qulonglong, bool>{{9, false}, {qulonglong(wide), false}}));
 
     // No groups and no alarm map: an empty list; a map without groups keeps
-    // the all-groups entry alone.
+    // the all-groups entry alone, Partially checked (no group is ticked or
+    // unticked; it showed Checked).
     d->m_faceAlarm = {};
     d->m_lpAlarm = {{4, true}};
     kvAIAlarmGroup bare;
@@ -517,6 +518,7 @@ TEST_F(AlarmPageTest, ai_group_dialog_summary_ticks_and_wide_ids)
     EXPECT_EQ(bare.faceList()->count(), 0);
     ASSERT_EQ(bare.plateList()->count(), 1);
     EXPECT_EQ(bare.plateList()->item(0)->type(), kvAIAlarmGroup::kAllGroupsType);
+    EXPECT_EQ(bare.plateList()->item(0)->checkState(), Qt::PartiallyChecked);
     bare.onSaveData();
     EXPECT_TRUE(d->m_faceAlarm.isEmpty());
     EXPECT_TRUE(d->m_lpAlarm.isEmpty());

@@ -20,6 +20,10 @@ struct UnlockCase {
     int loginType;
     QString typed;
     bool expected;
+    // The current user's password (stored in its hashed form; empty: the
+    // empty stored form) and the login device's.
+    QString userPassword = QStringLiteral("guard-pw");
+    QString devicePassword = QStringLiteral("dev-pw");
 };
 
 class LockCheck : public ::testing::TestWithParam<UnlockCase> {
@@ -32,8 +36,8 @@ TEST_P(LockCheck, unlocks_only_with_the_own_password_of_the_login_kind)
 {
     const UnlockCase &c = GetParam();
     KvUser guard(QStringLiteral("guard"), 1);
-    guard.Password = KvAccountSecret::hash(QStringLiteral("guard-pw"));
-    EXPECT_EQ(kvUnlockPasswordMatches(c.typed, c.loginType, &guard, QStringLiteral("dev-pw")), c.expected);
+    guard.Password = KvAccountSecret::hash(c.userPassword);
+    EXPECT_EQ(kvUnlockPasswordMatches(c.typed, c.loginType, &guard, c.devicePassword), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlockCase{"device_password", 1, "dev-pw", true},
                       UnlockCase{"device_account_password", 1, "guard-pw", false},
                       UnlockCase{"device_prefix", 1, "dev-p", false},
-                      UnlockCase{"device_empty", 1, "", false}),
+                      UnlockCase{"device_empty", 1, "", false},
+                      // The field is compared exactly, also when empty: an
+                      // empty password unlocks what it opened, and only that.
+                      UnlockCase{"device_empty_for_an_empty_device_password", 1, "", true, "guard-pw", ""},
+                      UnlockCase{"device_text_for_an_empty_device_password", 1, "dev-pw", false, "guard-pw", ""},
+                      UnlockCase{"device_empty_with_an_empty_user_password", 1, "", false, "", "dev-pw"},
+                      UnlockCase{"account_empty_for_an_empty_stored_password", 0, "", true, "", "dev-pw"},
+                      UnlockCase{"account_text_for_an_empty_stored_password", 0, "guard-pw", false, "", "dev-pw"},
+                      UnlockCase{"account_empty_with_an_empty_device_password", 0, "", false, "guard-pw", ""}),
     [](const ::testing::TestParamInfo<UnlockCase> &info) { return std::string(info.param.name); });
 
 TEST(LockCheckForms, an_account_still_in_the_earlier_form_unlocks_and_none_without_a_user)
@@ -55,9 +67,10 @@ TEST(LockCheckForms, an_account_still_in_the_earlier_form_unlocks_and_none_witho
     old.Password = KvStoredPassword::encrypt(QStringLiteral("adm"));
     EXPECT_TRUE(kvUnlockPasswordMatches(QStringLiteral("adm"), 0, &old, QString()));
     EXPECT_FALSE(kvUnlockPasswordMatches(QStringLiteral("adm"), 0, nullptr, QString()));
-    KvUser empty(QStringLiteral("cut"), 1); // the earlier empty form
-    EXPECT_FALSE(kvUnlockPasswordMatches(QString(), 0, &empty, QString()));
+    KvUser empty(QStringLiteral("cut"), 1); // the earlier empty form: the empty text's
+    EXPECT_TRUE(kvUnlockPasswordMatches(QString(), 0, &empty, QString()));
     EXPECT_FALSE(kvUnlockPasswordMatches(QString(40, 'c'), 0, &empty, QString()));
+    EXPECT_FALSE(kvUnlockPasswordMatches(QString(), 0, nullptr, QString()));
 }
 
 // The stored accounts decide, whoever is logged in (an ordinary user's

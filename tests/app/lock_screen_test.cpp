@@ -81,6 +81,35 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     KvAccountSecret::setIterations(0);
 }
 
+// A direct device login made with an empty device password: the strip takes
+// the empty field (Return), and no other text; with a device password the
+// empty field is refused. An empty field never unlocking left such a client
+// locked for good.
+TEST(LockStrip, an_empty_field_unlocks_a_device_login_without_a_password)
+{
+    if (LoadStringFromID(1).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    QString devicePassword;
+    KvShellServices::instance()->setPasswordChecker(
+        [&](const QString &typed) { return kvUnlockPasswordMatches(typed, 1, nullptr, devicePassword); });
+
+    Widget_Account_Lock strip;
+    strip.resize(420, 43);
+    strip.show();
+    QSignalSpy unlocked(&strip, &Widget_Account_Lock::UnlockApp);
+    QTest::keyClicks(strip.passwordField(), QStringLiteral("admin"));
+    QTest::keyClick(strip.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(unlocked.count(), 0);
+    strip.ClearPwd();
+    QTest::keyClick(strip.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(unlocked.count(), 1);
+    devicePassword = QStringLiteral("dev-pw");
+    strip.ClearPwd();
+    QTest::keyClick(strip.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(unlocked.count(), 1);
+    KvShellServices::instance()->setPasswordChecker(nullptr);
+}
+
 // The strip stands where the title bar was: dragging it by the picture or
 // the label moves the locked window by exactly the mouse movement, and a
 // release ends the drag.

@@ -637,6 +637,9 @@ class Camera:
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
         self.stale_nonce = None  # the nonce before the current one, answered as stale
+        # Nonces a run of stale_in_a_row replaced, all answered as stale: a
+        # request of another thread may still answer one of them.
+        self.retired_nonces = set()
         self.nonce_uses = 0
         self.used_nonces = set()
         self.issued_nonces = set()
@@ -1308,7 +1311,7 @@ class Camera:
                 if nonce not in self.issued_nonces or nonce in self.used_nonces:
                     return False
                 self.used_nonces.add(nonce)
-        elif nonce != self.nonce and nonce != self.stale_nonce and not (
+        elif nonce != self.nonce and nonce != self.stale_nonce and nonce not in self.retired_nonces and not (
                 cfg["digest_nonce_per_challenge"] and nonce in self.issued_nonces):
             return False
         if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm:
@@ -1341,7 +1344,8 @@ class Camera:
             want = digest("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), qop, ha2))
         if fields.get("response") != want:
             return False
-        if cfg["auth"] != "digest-every" and nonce == self.stale_nonce and nonce != self.nonce:
+        if cfg["auth"] != "digest-every" and (nonce == self.stale_nonce or nonce in self.retired_nonces) and \
+                nonce != self.nonce:
             if record is not None:
                 record["stale_nonce"] = True
             return False
@@ -1350,6 +1354,7 @@ class Camera:
             stale_run = cfg["auth"] != "digest-every" and cfg["stale_in_a_row"].get(op, 0) > 0
             if stale_run:
                 cfg["stale_in_a_row"][op] -= 1
+                self.retired_nonces.add(self.nonce)
                 self.stale_nonce, self.nonce, self.nonce_uses = self.nonce, secrets.token_hex(16), 0
         if stale_run:
             record["stale_nonce"] = True

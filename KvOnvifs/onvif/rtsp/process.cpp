@@ -65,6 +65,7 @@ void process::reopen()
 {
     m_peer_closes = false;
     m_reopening = true;
+    m_replies_on_conn = 0;
     m_conn->stop();
     m_conn = make_connection();
     m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(shared_from_this(), &process::on_reopen),
@@ -84,6 +85,23 @@ void process::on_reopen(boost::system::error_code ec, bool no_endpoint)
         return;
     }
     write_next();
+}
+
+bool process::send_again_on_new_connection(std::size_t unparsed)
+{
+    // Bytes of the reply (not interleaved data ahead of it) came: the server
+    // answered, and closed in the middle.
+    const bool reply_begun = unparsed > 0 && m_buffer[0] != '$';
+    if (m_stage < 1 || m_stage > 6 || m_replies_on_conn == 0 || m_request_resent || reply_begun ||
+        m_request.empty())
+        return false;
+    m_request_resent = true;
+    m_peer_closes = true; // the request waits for the new connection
+    m_kept = 0;
+    const method_type kind = m_request_kind;
+    auto self = shared_from_this();
+    write_out(m_request, [self, kind](boost::system::error_code ec) { self->on_send_request(kind, false, ec); });
+    return true;
 }
 
 void process::stop() { close(stopped); }
@@ -227,6 +245,7 @@ void process::on_connect(boost::system::error_code ec, bool no_endpoint)
     }
     m_buffer.assign(kInitialBuffer, 0);
     m_stage = 1;
+    m_replies_on_conn = 0;
     m_ctx.begin_step();
     send_request(options, false);
 }
@@ -241,6 +260,9 @@ void process::send_request(method_type kind, bool with_auth)
         return;
     }
     m_pending = kind;
+    m_request = text;
+    m_request_kind = kind;
+    m_request_resent = false;
     auto self = shared_from_this();
     write_out(std::move(text), [self, kind](boost::system::error_code ec) { self->on_send_request(kind, false, ec); });
 }
@@ -396,6 +418,10 @@ void process::on_send_request(method_type kind, bool flag, boost::system::error_
     if (m_closed)
         return;
     if (ec) {
+        // A server that closed the connection after its last reply, without
+        // saying so, takes the request on a new one.
+        if (kind == m_request_kind && send_again_on_new_connection(0))
+            return;
         close(send_failed);
         return;
     }
@@ -473,6 +499,20 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
         return;
     }
     if (ec) {
+        // A server that closes the connection after a reply without saying
+        // so ("Connection: close") finds the next request on the closed
+        // connection: a close seen before the request's reply is the same
+        // reason for a new connection as the header.
+        if (send_again_on_new_connection(offset))
+            return;
+        // A PLAY reply that said the connection closes, and it closed before
+        // any media came: the session is refused, and its TEARDOWN goes on a
+        // new connection (no read is left on this one).
+        if (m_connected_by_media) {
+            m_peer_closes = true;
+            close(request_refused);
+            return;
+        }
         close(io_error);
         return;
     }
@@ -529,6 +569,8 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     // A busy camera's wait, for the owner's next try (see client_impl).
     m_retry_after_s = m_ctx.retry_after_s();
     m_peer_closes = m_ctx.reply_closes_connection();
+    ++m_replies_on_conn;
+    m_request_resent = false;
     if (m_stage == 6) {
         on_play_reply(lead, lead + used, total);
         return;
@@ -564,7 +606,7 @@ void process::on_play_reply(std::size_t lead, std::size_t used, std::size_t tota
             m_stage = 5;
             send_request(play, true);
         } else {
-            close(unauthorized);
+            close(m_ctx.stale_to_the_end() ? request_refused : unauthorized);
         }
         return;
     }
@@ -573,11 +615,14 @@ void process::on_play_reply(std::size_t lead, std::size_t used, std::size_t tota
         return;
     }
     if (m_peer_closes) {
-        // The media is interleaved on this connection (the only transport
-        // here): a server that closes it after PLAY cannot send any. The
-        // session is refused at once; its TEARDOWN goes on a new connection.
-        close(request_refused);
-        return;
+        // The header alone refuses nothing: a server may say so and stream
+        // on. The media is interleaved on this connection (the only
+        // transport here): the session waits for it there, and is refused
+        // when the connection really closes first (its TEARDOWN then goes on
+        // a new connection), or ends by the silence watch when nothing comes.
+        // A talk-only session sends its talk there, and waits for nothing.
+        m_peer_closes = false;
+        m_connected_by_media = !m_talk_only;
     }
     const std::size_t rest = total - used;
     std::memmove(m_buffer.data() + lead, m_buffer.data() + used, rest);
@@ -603,15 +648,17 @@ void process::on_redirect(const std::string &location)
 }
 
 // A reply's verdict other than 0: a challenge is answered with the same
-// request, or ends the session as unauthorized when it cannot be; any other
-// failure ends it as refused. True when the reply was dealt with so.
+// request, or ends the session as unauthorized when it cannot be (as
+// refused, to be tried again, when only the step's time for stale nonces
+// ran out); any other failure ends it as refused. True when the reply was
+// dealt with so.
 bool process::answer_failure(int verdict)
 {
     if (verdict == 2) {
         if (m_ctx.challenge_renewed())
             send_request(m_pending, true);
         else
-            close(unauthorized);
+            close(m_ctx.stale_to_the_end() ? request_refused : unauthorized);
         return true;
     }
     if (verdict != 0) {
@@ -649,7 +696,7 @@ void process::on_reply()
             if (m_ctx.challenge_renewed())
                 send_request(describe, true);
             else
-                close(unauthorized);
+                close(m_ctx.stale_to_the_end() ? request_refused : unauthorized);
             return;
         }
         if (r == 3) {
@@ -740,7 +787,8 @@ void process::on_streaming_started()
     if (m_conn)
         m_conn->count_life_by_owner();
     m_stage = 8;
-    hl::strand::invoke(m_param.state_callback, client_types::connected);
+    if (!m_connected_by_media)
+        hl::strand::invoke(m_param.state_callback, client_types::connected);
     if (m_talk_only)
         talk_start(hl::strand::bind_member(shared_from_this(), &process::on_talkonly_ret));
     m_handler.configure(m_ctx);
@@ -756,6 +804,12 @@ void process::run_stream(std::size_t total)
         if (m_handler.units_accepted != m_units_seen && m_conn) {
             m_units_seen = m_handler.units_accepted;
             m_conn->note_life();
+            if (m_connected_by_media) {
+                m_connected_by_media = false;
+                hl::strand::invoke(m_param.state_callback, client_types::connected);
+                if (m_closed)
+                    return;
+            }
         }
         if (!m_handler.server_replies.empty()) {
             answer_server_replies();

@@ -109,6 +109,11 @@ private:
     // request on a new connection; the session and the Digest state stay.
     void reopen();
     void on_reopen(boost::system::error_code ec, bool no_endpoint);
+    // A request that found the connection closed (a server that closes after
+    // a reply without saying so) goes out once more on a new connection;
+    // false when that does not apply (nothing came on the connection yet, the
+    // request went out so already, or part of its reply came).
+    bool send_again_on_new_connection(std::size_t unparsed);
     void send_request(method_type kind, bool with_auth);
     void on_send_request(method_type kind, bool flag, boost::system::error_code ec);
     void start_receive(std::size_t offset);
@@ -185,8 +190,15 @@ private:
     };
     std::deque<pending_write> m_outbox; // requests, answers and reports go out one at a time
     bool m_writing = false;
-    bool m_peer_closes = false; // the last reply said the server closes the connection
+    bool m_peer_closes = false; // the last reply said the server closes the connection (or it closed)
     bool m_reopening = false;   // the next request waits for a new connection
+    int m_replies_on_conn = 0;  // replies read on the current connection
+    std::string m_request;      // the request whose reply is awaited, as it went out
+    method_type m_request_kind = options;
+    bool m_request_resent = false; // it went out again on a new connection
+    // The PLAY reply said the server closes the connection: the session is
+    // taken for playing only once media came on it.
+    bool m_connected_by_media = false;
     bool m_tearing_down = false;
     bool m_teardown_sent = false;
     bool m_teardown_answered = false; // a stale nonce on it was answered

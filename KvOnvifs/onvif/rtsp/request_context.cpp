@@ -314,11 +314,24 @@ void request_context::on_unauthorized(const std::string &c)
     // A challenge this client will not answer for this host (Basic only, with
     // Basic barred) is one authentication failure at once, not a second try.
     const bool answerable = !digest.empty() || (basic_offered && !(param.session_flags & kFlagNoBasic));
-    m_challenge_renewed = answerable && m_answers_in_step < kMaxChallengeAnswers && (!m_answered || fresh);
-    if (m_challenge_renewed) {
-        ++m_answers_in_step;
-        m_answered_nonce.clear(); // the next answer takes new material, also for a stale nonce
+    // Fault change: a third stale nonce in one step ended the session as
+    // unauthorized, and no new session followed. A stale nonce answered with
+    // a new one is no refusal: it is answered as often as the server asks,
+    // within the step's time.
+    const bool stale = !digest.empty() && m_answered && !m_answered_nonce.empty() && stale_of(digest) &&
+                       nonce_of(digest) != m_answered_nonce;
+    m_stale_to_the_end = false;
+    m_challenge_stale = stale;
+    if (stale) {
+        m_stale_to_the_end = std::chrono::steady_clock::now() - m_step_began >= kStaleAnswerTime;
+        m_challenge_renewed = !m_stale_to_the_end;
+    } else {
+        m_challenge_renewed = answerable && m_answers_in_step < kMaxChallengeAnswers && (!m_answered || fresh);
+        if (m_challenge_renewed)
+            ++m_answers_in_step;
     }
+    if (m_challenge_renewed)
+        m_answered_nonce.clear(); // the next answer takes new material, also for a stale nonce
 }
 
 int request_context::status_verdict()

@@ -8,6 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ public:
     using header_list = std::vector<std::pair<std::string, std::string>>;
     // Challenges answered anew within one request step (a new nonce, stale=true).
     static constexpr int kMaxChallengeAnswers = 2;
+    // A 401 that calls the nonce just answered stale, with a new one, refuses
+    // nothing (RFC 7616 3.3): it is answered however often the server asks,
+    // beside those answers, within this time from the step's start (the
+    // silence that ends a session).
+    static constexpr std::chrono::seconds kStaleAnswerTime{10};
 
     explicit request_context(const client_types::connect_param &param);
 
@@ -88,9 +94,19 @@ public:
     void prefer_rfc_urls(bool rfc) { m_prefer_rfc_urls = rfc; }
 
     // True when the last 401 asks for another answer: a new nonce or
-    // stale=true, at most kMaxChallengeAnswers times per step.
+    // stale=true, at most kMaxChallengeAnswers times per step, and a stale
+    // nonce within kStaleAnswerTime.
     bool challenge_renewed() const { return m_challenge_renewed; }
-    void begin_step() { m_answers_in_step = 0; }
+    // The last 401 called a nonce stale and went unanswered only because the
+    // step's time was up: no refusal of the credentials.
+    bool stale_to_the_end() const { return m_stale_to_the_end; }
+    // The last 401 called the nonce just answered stale, with a new one.
+    bool challenge_stale() const { return m_challenge_stale; }
+    void begin_step()
+    {
+        m_answers_in_step = 0;
+        m_step_began = std::chrono::steady_clock::now();
+    }
     // A 401 to a request sent while streaming: takes its challenge; true when
     // the request is to be sent again with the new answer.
     bool take_challenge(const std::string &www_authenticate);
@@ -136,6 +152,9 @@ private:
     bool m_challenge_renewed = false;
     bool m_answered = false;
     int m_answers_in_step = 0;
+    std::chrono::steady_clock::time_point m_step_began = std::chrono::steady_clock::now();
+    bool m_stale_to_the_end = false;
+    bool m_challenge_stale = false;
     bool m_replay_refused = false;
     std::string m_answered_nonce;
 };

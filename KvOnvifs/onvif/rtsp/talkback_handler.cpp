@@ -59,6 +59,7 @@ void talkback_handler::reopen(void (talkback_handler::*then)())
 {
     m_peer_closes = false;
     m_reopening = true;
+    m_replies_on_conn = 0;
     m_connection->stop();
     m_connection = make_connection();
     auto self = shared_from_this();
@@ -105,8 +106,26 @@ void talkback_handler::send_request(const std::string &text)
     pending_write w;
     w.bytes.assign(text.begin(), text.end());
     w.request = true;
+    if (m_step < talking) {
+        m_request = w.bytes;
+        m_request_resent = false;
+    }
     m_writes.push_back(std::move(w));
     write_next();
+}
+
+bool talkback_handler::send_again_on_new_connection()
+{
+    if (m_step >= talking || m_replies_on_conn == 0 || m_request_resent || m_received > 0 || m_request.empty())
+        return false;
+    m_request_resent = true;
+    m_peer_closes = true; // the request waits for the new connection
+    pending_write w;
+    w.bytes = m_request;
+    w.request = true;
+    m_writes.push_back(std::move(w));
+    write_next();
+    return true;
 }
 
 void talkback_handler::write_next()
@@ -144,7 +163,7 @@ void talkback_handler::on_written(boost::system::error_code ec)
             auto done = m_done;
             hl::strand::invoke(done, client_types::talk_send_failed);
             stop(false);
-        } else {
+        } else if (!(w.request && send_again_on_new_connection())) {
             stop(true);
         }
         return;
@@ -197,6 +216,16 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
     }
     m_reading = false;
     if (ec) {
+        // A camera that closes the connection after a reply without saying
+        // so ("Connection: close") finds the next request on the closed
+        // connection: a close seen before the request's reply is the same
+        // reason for a new connection as the header.
+        if (send_again_on_new_connection())
+            return;
+        // The camera closed as its PLAY reply said: the back-channel
+        // session's TEARDOWN goes on a new connection (no read is left on this one).
+        if (m_close_said_at_play)
+            m_peer_closes = true;
         stop(true);
         return;
     }
@@ -226,6 +255,7 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
         return;
     }
     m_peer_closes = m_context.reply_closes_connection();
+    ++m_replies_on_conn;
     on_reply();
 }
 
@@ -289,12 +319,17 @@ void talkback_handler::on_reply()
     case play_sent: {
         if (answer_stale_nonce("PLAY"))
             return;
-        // The talk is interleaved on this connection: a camera that closes it
-        // after PLAY can take none (its session is ended on a new one).
-        if (!helper::status_is_success(m_context.status_code()) || m_peer_closes) {
+        if (!helper::status_is_success(m_context.status_code())) {
             stop(true);
             return;
         }
+        // "Connection: close" alone refuses nothing: a camera may say so and
+        // take the talk all the same. The talk is interleaved on this
+        // connection: it goes there, and fails when the connection really
+        // closes, which a read kept open sees at once (the back-channel
+        // session is then ended on a new connection).
+        m_close_said_at_play = m_peer_closes;
+        m_peer_closes = false;
         m_step = talking;
         {
             std::lock_guard<std::mutex> lock(m_codecs_mutex);
@@ -305,6 +340,8 @@ void talkback_handler::on_reply()
         if (m_stopped)
             return;
         arm_keepalive();
+        if (m_close_said_at_play)
+            start_read();
         if (m_caller_fed)
             send_next_queued();
         else
@@ -324,13 +361,17 @@ void talkback_handler::begin_request_step()
 }
 
 // A 401 to SETUP or PLAY after credentials were answered, with a new
-// challenge (a stale nonce): the request once more with the new nonce. A
-// first challenge here stays a failure.
+// challenge (a stale nonce): the request once more with the new nonce, once
+// for another challenge, and for a stale nonce as often as the camera asks
+// within the step's time (request_context::kStaleAnswerTime). A first
+// challenge here stays a failure.
 bool talkback_handler::answer_stale_nonce(const char *method)
 {
-    if (m_context.status_code() != "401" || m_answered_stale || !m_context.auth_required)
+    if (m_context.status_code() != "401" || !m_context.auth_required)
         return false;
     if (!m_context.take_challenge(m_context.reply->header("www-authenticate")))
+        return false;
+    if (m_answered_stale && !m_context.challenge_stale())
         return false;
     m_answered_stale = true;
     send_request(m_context.build_backchannel_request(method, false));

@@ -87,6 +87,11 @@ private:
     // A camera that closes after a reply (Connection: close) gets the next
     // request on a new connection; then() runs once it is connected.
     void reopen(void (talkback_handler::*then)());
+    // A request of the exchange that found the connection closed (a camera
+    // that closes after a reply without saying so) goes out once more on a
+    // new connection; false when that does not apply (nothing came on the
+    // connection yet, the request went out so already, or its reply began).
+    bool send_again_on_new_connection();
 
     struct queued_frame {
         hl::shared_buffer frame;
@@ -105,8 +110,12 @@ private:
     bool m_answered_stale = false;  // the request of this step was sent again for a stale nonce
     std::string m_keepalive_cseq;   // of the keep-alive last sent, until its reply is read
     boost::shared_ptr<connection> m_connection;
-    bool m_peer_closes = false; // the last reply said the camera closes the connection
+    bool m_peer_closes = false; // the last reply said the camera closes the connection (or it closed)
     bool m_reopening = false;
+    int m_replies_on_conn = 0;        // replies read on the current connection
+    std::vector<uint8_t> m_request;   // the request of the exchange whose reply is awaited
+    bool m_request_resent = false;    // it went out again on a new connection
+    bool m_close_said_at_play = false; // the PLAY reply said the camera closes the connection
     bool m_ending = false;   // stopped, the TEARDOWN of the back-channel session still to go out
     std::string m_teardown;  // its bytes, kept until the write completes
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;

@@ -72,12 +72,24 @@ protected:
         rec.check(dev, 0);
         page->onDeviceChosen(dev);
     }
+    // A reply to a request as the device sends it: its MsgId echoed whole,
+    // or (echoesNumber false) without the search's number the page added.
+    QJsonObject answerTo(const Sent &request, const QJsonObject &members) const
+    {
+        QJsonObject r = reply(request, members);
+        if (!echoesNumber) {
+            QJsonObject data = r.value("data").toObject();
+            data.insert("MsgId", request.step());
+            r.insert("data", data);
+        }
+        return r;
+    }
     // Answers the last request of a step.
     void answer(const QString &step, const QJsonObject &members)
     {
         const QList<Sent> s = rec.of(step);
         ASSERT_FALSE(s.isEmpty()) << step.toStdString();
-        page->RepeatVisitor_rspSlot(reply(s.last(), members));
+        page->RepeatVisitor_rspSlot(answerTo(s.last(), members));
     }
     // A free search over n captures; every third capture is one person.
     void freeSearchToPictures(int visitors)
@@ -93,7 +105,7 @@ protected:
         }
         for (const Sent &s : rec.of("Repeat_GetSnapedFacesById_VMS")) {
             const QString u = s.data().value("UUIds").toArray().first().toString();
-            page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
+            page->RepeatVisitor_rspSlot(answerTo(s, {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
         }
         QJsonArray ids;
         for (int i = 0; i < visitors; ++i)
@@ -124,11 +136,12 @@ protected:
                 break;
             answered << s.size();
             const QString u = s.last().data().value("UUIds").toArray().first().toString();
-            page->RepeatVisitor_rspSlot(reply(s.last(), {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
+            page->RepeatVisitor_rspSlot(answerTo(s.last(), {{"SnapedFaceInfo", QJsonArray{snap(u, kDay)}}}));
         }
     }
 
     Recorder rec;
+    bool echoesNumber = true;
     std::unique_ptr<DeviceIteminfo> http;
     std::unique_ptr<DeviceIteminfo> other;
     std::unique_ptr<KvRepeatVisitors> page;
@@ -607,6 +620,46 @@ TEST_F(RepeatVisitorsPage, a_late_reply_of_an_earlier_search_is_ignored)
     // Ids of another window, or in other letter case, change nothing either.
     QJsonObject foreign{{"data", QJsonObject{{"MsgId", "repeat_searchSnapedFaces_VMS#2"}, {"Count", 4}}}};
     page->RepeatVisitor_rspSlot(foreign);
+    EXPECT_TRUE(rec.of("Repeat_GetSnapedFeaturesId_VMS").isEmpty());
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 4}});
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFeaturesId_VMS").size(), 1);
+}
+
+// A device that does not echo the MsgId whole (the search's number left
+// out): its replies are taken while the one search has requests open, and
+// its searches run to their shown pages, one after the other. They were all
+// dropped, and no search of it ever finished.
+TEST_F(RepeatVisitorsPage, a_device_that_leaves_out_the_search_number_finishes_its_searches)
+{
+    echoesNumber = false;
+    freeSearchToPictures(3);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    EXPECT_EQ(page->m_pWidPic->faceTiles().size(), 3);
+    EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
+    EXPECT_TRUE(rec.messages.isEmpty());
+    // A reply while no request is open belongs to no search: it changes nothing.
+    const int sent = rec.sent.size();
+    page->RepeatVisitor_rspSlot(answerTo(rec.of("Repeat_searchSnapedFaces_VMS").last(), {{"Count", 4}}));
+    EXPECT_EQ(rec.sent.size(), sent);
+    // The next search goes on as the first did.
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 4}});
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFeaturesId_VMS").size(), 2);
+}
+
+// The late reply of an earlier search, from a device that leaves out the
+// search's number: while the earlier search has a request open, the first
+// reply without a number is taken for its answer and dropped; the next one
+// is the running search's.
+TEST_F(RepeatVisitorsPage, a_late_reply_without_the_search_number_is_ignored)
+{
+    echoesNumber = false;
+    choose(http.get());
+    page->OnSearchClick();
+    const Sent old = rec.last();
+    page->OnSearchClick();
+    page->RepeatVisitor_rspSlot(answerTo(old, {{"Count", 4}}));
     EXPECT_TRUE(rec.of("Repeat_GetSnapedFeaturesId_VMS").isEmpty());
     answer("Repeat_searchSnapedFaces_VMS", {{"Count", 4}});
     EXPECT_EQ(rec.of("Repeat_GetSnapedFeaturesId_VMS").size(), 1);
