@@ -470,7 +470,7 @@ TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
     const double first_ms = picture_delay_ms(events("picture"), 0, m_c.frame_list()[0]);
     std::printf("first picture of the key-only stream: handed over %.1f ms after the server began sending it\n",
                 first_ms);
-    RecordProperty("first_picture_ms", std::to_string(first_ms));
+    RecordProperty("first_picture_ms", QString::number(first_ms, 'f', 1).toStdString());
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("pictures_end").empty(); }, kScriptWaitMs + kPictures * kPauseMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
                                   kScriptWaitMs))
