@@ -1,5 +1,7 @@
 #include "mp4_atoms.h"
 
+#include "../record/GeneralReaderCodecs.h"
+
 #include "kv_extra_data.h"
 #include "mp4_muxer.h"
 
@@ -321,9 +323,23 @@ void atom_tkhd::read(int64_t size, atom_trak *trak)
 {
     if (!loadPayload(file_, buf_, size) || !trak)
         return;
-    const uint32_t id = readAfterTimes(buf_);
+    const int version = buf_.avio_r8();
+    const uint32_t flags = buf_.avio_rb24();
+    buf_.avio_skip(version == 1 ? 16 : 8);
+    const uint32_t id = buf_.avio_rb32();
+    if (buf_.overrun())
+        return;
+    trak->track_id = id;
+    constexpr uint32_t kTrackEnabled = 0x1;
+    trak->read_enabled = (flags & kTrackEnabled) != 0;
+    // Reserved, duration, reserved, layer, alternate group, volume,
+    // reserved, then the display matrix.
+    buf_.avio_skip(4 + (version == 1 ? 8 : 4) + 8 + 2 + 2 + 2 + 2);
+    int32_t matrix[9];
+    for (int32_t &v : matrix)
+        v = int32_t(buf_.avio_rb32());
     if (!buf_.overrun())
-        trak->track_id = id;
+        trak->read_turns = kv_general::turnsOfMatrix(matrix);
 }
 
 void atom_mdhd::write()

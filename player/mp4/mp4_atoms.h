@@ -462,6 +462,11 @@ public:
     // Facts a reader takes from the boxes (stsd, esds, stts, stsz).
     int codec_kind = -1; // 0 H.264, 1 H.265, 2 mp4v, 3 AAC, 4 FLAC
     int read_width = 0, read_height = 0;
+    // From the track header: whether the track is enabled (the one players
+    // take of several of a kind), and the quarter turns clockwise its
+    // display matrix asks for.
+    bool read_enabled = false;
+    int read_turns = 0;
     // The video's parameter sets from its avcC or hvcC, as Annex B units.
     std::vector<uint8_t> read_parameter_sets;
     int read_bit_rate = 0;
