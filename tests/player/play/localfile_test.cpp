@@ -1,6 +1,7 @@
 // Local file play and thumbnails of files the record classes wrote.
 #include "PlayTestUtil.h"
 
+#include "KvDecimalText.h"
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
 #include "KvVideoSink.h"
@@ -730,11 +731,15 @@ std::string longGroupFile(const std::string &ext)
     return status == 0 ? path : std::string();
 }
 
+// A time for ffmpeg's -ss, with the point it reads whatever the machine's
+// locale (std::to_string wrote "2,000000" under a French one).
+std::string seekText(double seconds) { return kvtext::fixed_text(seconds, 6); }
+
 // The first luma byte ffmpeg shows at `seconds` into the file.
 int ffmpegLumaAt(const std::string &path, double seconds)
 {
     const std::string out =
-        rectest::run("ffmpeg -nostdin -v error -ss " + std::to_string(seconds) + " -i '" + path
+        rectest::run("ffmpeg -nostdin -v error -ss " + seekText(seconds) + " -i '" + path
                      + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p - | od -An -tu1 -N1");
     return out.empty() ? -1 : std::stoi(out);
 }
@@ -793,7 +798,7 @@ std::string greyRampFile(const std::string &name, int seconds, const std::string
 // Pictures ffmpeg decodes from `seconds` into the file to its end.
 int ffmpegPicturesFrom(const std::string &path, double seconds)
 {
-    const std::string out = rectest::run("ffmpeg -nostdin -v quiet -ss " + std::to_string(seconds) + " -i '" + path
+    const std::string out = rectest::run("ffmpeg -nostdin -v quiet -ss " + seekText(seconds) + " -i '" + path
                                          + "' -map 0:v -f framecrc - | grep -c '^0,'");
     return out.empty() ? -1 : std::stoi(out);
 }
