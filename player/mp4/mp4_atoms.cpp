@@ -863,6 +863,42 @@ void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
     }
 }
 
+bool atom_stsd::namesOtherThanJpeg(size_t from, size_t end)
+{
+    size_t pos = from;
+    while (end >= 8 && pos <= end - 8) {
+        buf_.avio_seek_set(pos);
+        const uint32_t childSize = buf_.avio_rb32();
+        char childType[4];
+        readFourcc(buf_, childType);
+        if (buf_.overrun() || childSize < 8 || childSize > end - pos)
+            return false;
+        if (!std::memcmp(childType, "esds", 4)) {
+            // ES descriptor, then the decoder configuration's object type.
+            buf_.avio_skip(4);
+            if (buf_.avio_r8() == 0x03) {
+                readDescrLen(buf_);
+                buf_.avio_skip(2);
+                const int flags = buf_.avio_r8();
+                if (flags & 0x80)
+                    buf_.avio_skip(2);
+                if (flags & 0x40)
+                    buf_.avio_skip(size_t(buf_.avio_r8()));
+                if (flags & 0x20)
+                    buf_.avio_skip(2);
+            }
+            if (buf_.avio_r8() != 0x04)
+                return false;
+            readDescrLen(buf_);
+            constexpr int kJpeg = 0x6C;
+            const int object = buf_.avio_r8();
+            return !buf_.overrun() && object != kJpeg;
+        }
+        pos += childSize;
+    }
+    return false;
+}
+
 void atom_stsd::parse_stsd_audio(atom_trak *trak)
 {
     buf_.avio_skip(8); // version, revision, vendor
@@ -908,6 +944,11 @@ void atom_stsd::read(int64_t size, atom_trak *trak)
             parse_stsd_video(trak);
             if (trak->codec_kind != 2 && !buf_.overrun())
                 read_video_config(trak, start + kVisualEntryBytes, end);
+            // "mp4v" holds Motion JPEG unless its esds names another object
+            // type: an MPEG-4 Part 2 track (ffmpeg's mpeg4) handed on as
+            // MJPEG played nothing; it is no codec this reader hands on.
+            if (trak->codec_kind == 2 && !buf_.overrun() && namesOtherThanJpeg(start + kVisualEntryBytes, end))
+                trak->codec_kind = -1;
         } else {
             if (!std::memcmp(type, "flac", 4)) {
                 trak->codec_kind = 4;

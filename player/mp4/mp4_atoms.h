@@ -242,6 +242,10 @@ private:
     // The parameter sets of the avcC or hvcC child of a video entry, among
     // the children from `from` up to `end`.
     void read_video_config(atom_trak *trak, size_t from, size_t end);
+    // Whether the esds child of an "mp4v" entry (among the children from
+    // `from` up to `end`) names another object type than JPEG; false
+    // without one.
+    bool namesOtherThanJpeg(size_t from, size_t end);
     void parse_stsd_audio(atom_trak *trak);
     fixbuffer<16> buf_;
 };

@@ -93,6 +93,15 @@ WriterRow row(std::string name, std::string file, std::string make)
     return r;
 }
 
+// A row whose pictures come at another rate than 25 a second.
+WriterRow rated(std::string name, std::string file, std::string make, std::string fps, double interval_s)
+{
+    WriterRow r = row(std::move(name), std::move(file), std::move(make));
+    r.fps = std::move(fps);
+    r.interval_s = interval_s;
+    return r;
+}
+
 // Every codec with every sound the container holds.
 std::vector<WriterRow> codecsAndSounds(const Container &c)
 {
@@ -136,13 +145,9 @@ void commonLayouts(const Container &c, std::vector<WriterRow> &out)
     std::string upperExt = c.ext;
     std::transform(upperExt.begin(), upperExt.end(), upperExt.begin(), ::toupper);
     out.push_back(row(n + "_named_in_capitals", upper + upperExt, kV30 + kH264 + c.muxer));
-    {
-        WriterRow r = row(n + "_h264_29_97fps_key_every_2_002s", n + "_2997" + c.ext,
-                          "SRC -frames:v 75" + kX264 + kNoB + " -g 60 -keyint_min 60 -sc_threshold 0" + c.muxer);
-        r.fps = "30000/1001";
-        r.interval_s = 1001.0 / 30000;
-        out.push_back(r);
-    }
+    out.push_back(rated(n + "_h264_29_97fps_key_every_2_002s", n + "_2997" + c.ext,
+                        "SRC -frames:v 75" + kX264 + kNoB + " -g 60 -keyint_min 60 -sc_threshold 0" + c.muxer,
+                        "30000/1001", 1001.0 / 30000));
     // A clip cut from a stream: its first key frame a minute in (packet
     // 1500 at 25 a second), the predicted pictures before it undecodable
     // (their key frame dropped).
@@ -159,13 +164,22 @@ void commonLayouts(const Container &c, std::vector<WriterRow> &out)
     out.push_back(row(n + "_two_video_streams", n + "_two_videos" + c.ext,
                       "SRC -f lavfi -t 13 -i color=c=black:s=80x48:r=25 -map 0:v -map 1:v -frames:v 30" + kH264
                           + c.muxer));
-    {
-        WriterRow r = row(n + "_sound_only_refused", n + "_sound_only" + c.ext,
-                          kSound.substr(1) + " -c:a aac" + c.muxer);
+    // Files the player cannot play, refused with the reader's reason.
+    const auto refused = [&](const std::string &name, const std::string &file, const std::string &make,
+                             const char *why) {
+        WriterRow r = row(n + name, n + file + c.ext, make + c.muxer);
         r.refused = true;
-        r.refusal = "no video stream";
+        r.refusal = why;
         out.push_back(r);
-    }
+    };
+    refused("_sound_only_refused", "_sound_only", kSound.substr(1) + " -c:a aac", "no video stream");
+    refused("_mpeg4_part2_refused", "_mpeg4", "SRC -frames:v 25 -c:v mpeg4", "video codec mpeg4 cannot be played");
+    // The fragmented reader takes the fragments' sample flags for key
+    // frames and decodes nothing at open: a fragmented file whose key
+    // frames hold no key picture is not refused there (left open).
+    if (c.muxer != kFragmented)
+        refused("_without_key_frames_refused", "_nokey", kV30 + kH264 + " -bsf:v 'filter_units=remove_types=5|6'",
+                "no picture can be decoded");
 }
 
 // Timed text before the video, or between the video and the sound.
@@ -202,18 +216,9 @@ std::vector<WriterRow> mp4Layouts()
     textLayouts(kMp4, out);
     turnLayouts(kMp4, out, {90, 180, 270});
     const std::string key10s = " -g 100 -keyint_min 100 -sc_threshold 0";
-    {
-        WriterRow r = row("mp4_h264_10fps_key_every_10s", "mp4_10fps_key10.mp4", "SRC -frames:v 110" + kX264 + kNoB + key10s);
-        r.fps = "10";
-        r.interval_s = 0.1;
-        out.push_back(r);
-    }
-    {
-        WriterRow r = row("mp4_h264_0_5fps", "mp4_half.mp4", "SRC -frames:v 6" + kX264 + kNoB + " -g 5");
-        r.fps = "1/2";
-        r.interval_s = 2.0;
-        out.push_back(r);
-    }
+    out.push_back(rated("mp4_h264_10fps_key_every_10s", "mp4_10fps_key10.mp4", "SRC -frames:v 110" + kX264 + kNoB + key10s,
+                        "10", 0.1));
+    out.push_back(rated("mp4_h264_0_5fps", "mp4_half.mp4", "SRC -frames:v 6" + kX264 + kNoB + " -g 5", "1/2", 2.0));
     out.push_back(row("mp4_sound_first", "mp4_aac_first.mp4",
                       "SRC" + kSound + " -map 1:a -map 0:v -frames:v 30" + kH264 + " -c:a aac"));
     out.push_back(row("mp4_from_an_hour", "mp4_hour.mp4", kV30 + kX264 + kWithB + kKey15 + " -output_ts_offset 3600"));
@@ -230,19 +235,6 @@ std::vector<WriterRow> mp4Layouts()
     }
     // Matroska under an MP4 name: libavformat reads it by its content.
     out.push_back(row("mkv_named_mp4", "mkv_named.mp4", "SRC -frames:v 30" + kH264 + " -f matroska"));
-    {
-        WriterRow r = row("mp4_mpeg4_part2_refused", "mp4_mpeg4.mp4", "SRC -frames:v 25 -c:v mpeg4");
-        r.refused = true;
-        r.refusal = "video codec mpeg4 cannot be played";
-        out.push_back(r);
-    }
-    {
-        WriterRow r = row("mp4_without_key_frames_refused", "mp4_nokey.mp4",
-                          kV30 + kH264 + " -bsf:v 'filter_units=remove_types=5|6'");
-        r.refused = true;
-        r.refusal = "no picture can be decoded";
-        out.push_back(r);
-    }
     // Containers the player does not take (only the private format, AVI and
     // MP4): the private format's reader refuses them.
     for (const char *ext : {"mkv", "ts"}) {
@@ -284,18 +276,8 @@ std::vector<WriterRow> aviLayouts()
 {
     std::vector<WriterRow> out;
     commonLayouts(kAvi, out);
-    {
-        WriterRow r = row("avi_h264_10fps", "avi_h264_10.avi", "SRC -frames:v 20" + kX264 + kNoB + " -g 10");
-        r.fps = "10";
-        r.interval_s = 0.1;
-        out.push_back(r);
-    }
-    {
-        WriterRow r = row("avi_h264_0_5fps", "avi_half.avi", "SRC -frames:v 6" + kX264 + kNoB + " -g 5");
-        r.fps = "1/2";
-        r.interval_s = 2.0;
-        out.push_back(r);
-    }
+    out.push_back(rated("avi_h264_10fps", "avi_h264_10.avi", "SRC -frames:v 20" + kX264 + kNoB + " -g 10", "10", 0.1));
+    out.push_back(rated("avi_h264_0_5fps", "avi_half.avi", "SRC -frames:v 6" + kX264 + kNoB + " -g 5", "1/2", 2.0));
     // AAC's priming puts its first chunk before the first picture's; a
     // sound numbered 0 comes first throughout.
     out.push_back(row("avi_alaw_as_stream_0", "avi_alaw0.avi",
@@ -312,19 +294,6 @@ std::vector<WriterRow> aviLayouts()
     // The parameter sets in the stream header alone, none before the key frames.
     out.push_back(row("avi_h264_parameter_sets_in_the_header", "avi_global_header.avi",
                       kV30 + kH264 + " -flags +global_header"));
-    {
-        WriterRow r = row("avi_mpeg4_part2_refused", "avi_mpeg4.avi", "SRC -frames:v 25 -c:v mpeg4");
-        r.refused = true;
-        r.refusal = "video codec mpeg4 cannot be played";
-        out.push_back(r);
-    }
-    {
-        WriterRow r = row("avi_without_key_frames_refused", "avi_nokey.avi",
-                          kV30 + kH264 + " -bsf:v 'filter_units=remove_types=5|6'");
-        r.refused = true;
-        r.refusal = "no picture can be decoded";
-        out.push_back(r);
-    }
     return out;
 }
 

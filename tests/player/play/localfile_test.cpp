@@ -649,6 +649,17 @@ TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
 } // namespace
 
 namespace {
+// The "h264" fixture at 25 a second copied by ffmpeg into `path` with these
+// output options; false when ffmpeg could not.
+bool copyOfTheFixture(const std::string &path, const std::string &options)
+{
+    int status = -1;
+    rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + playtest::videoFixture("h264") + "' -c copy " + options
+                     + " '" + path + "'",
+                 &status);
+    return status == 0;
+}
+
 // A file of the "h264" fixture (key frames at its pictures 0 and 10, 25 a
 // second) in a form the player reads: the record-file entry points' own
 // files, or ffmpeg's fragmented MP4 of it.
@@ -672,11 +683,7 @@ TEST_P(SeekToPlace, shows_the_picture_at_the_time_asked_and_plays_on_from_it)
     const PlaceCase &c = GetParam();
     const std::string path = rectest::tempPath(std::string("seek_place_") + c.name + c.extension);
     if (c.fragmented) {
-        int status = -1;
-        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + playtest::videoFixture("h264") +
-                         "' -c copy -movflags frag_keyframe+empty_moov+default_base_moof '" + path + "'",
-                     &status);
-        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(copyOfTheFixture(path, "-movflags frag_keyframe+empty_moov+default_base_moof"));
     } else {
         ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
     }
@@ -1072,10 +1079,7 @@ TEST_P(ThumbnailRule, the_picture_at_the_time_asked_once)
     if (c.own && !c.ffmpeg) {
         ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
     } else if (c.own) {
-        int status = -1;
-        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + source + "' -c copy " + c.ffmpeg + " '" + path + "'",
-                     &status);
-        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(copyOfTheFixture(path, c.ffmpeg));
     } else {
         ASSERT_TRUE(playtest::writeOtherWritersMp4(path, c.ffmpeg, 50));
         source = path;
