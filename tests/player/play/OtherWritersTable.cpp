@@ -573,8 +573,8 @@ void OtherWritersBase::playsAsFfmpegReadsIt(const WriterRow &row)
     // Every picture ffmpeg shows, in its order, each at its time; played at
     // the file's own pace (a faster mode may leave pictures out), with its
     // sound heard.
-    ASSERT_EQ(KvPlayStartPlay(m_play), 0);
     KvPlayOpenSound(m_play);
+    ASSERT_EQ(KvPlayStartPlay(m_play), 0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_msgs.has(kMsgEnd); }, 30000)) << "no end; " << listed(shown(row.turns));
     const std::vector<Shown> got = shown(row.turns);
     ASSERT_EQ(got.size(), ref.size()) << "player " << listed(got) << "\nffmpeg " << listed(ref);
