@@ -114,6 +114,33 @@ uint32_t readDescrLen(fixbuffer<N> &b)
     }
     return len;
 }
+
+// Reads an esds payload from its start up to the decoder configuration
+// descriptor's body: its version and flags, the ES descriptor with its
+// optional fields, then the next descriptor's tag (returned; 0x04 for the
+// decoder configuration) and length.
+template <int N>
+int toDecoderConfig(fixbuffer<N> &b)
+{
+    b.avio_skip(4); // version and flags
+    const int tag = b.avio_r8();
+    readDescrLen(b);
+    if (tag == 0x03) {
+        b.avio_skip(2); // ES_ID
+        const int flags = b.avio_r8();
+        if (flags & 0x80)
+            b.avio_skip(2);
+        if (flags & 0x40)
+            b.avio_skip(size_t(b.avio_r8()));
+        if (flags & 0x20)
+            b.avio_skip(2);
+    } else {
+        b.avio_skip(2);
+    }
+    const int next = b.avio_r8();
+    readDescrLen(b);
+    return next;
+}
 } // namespace
 
 uint64_t kv_rescale_ms_up(uint64_t duration, uint32_t timescale)
@@ -841,10 +868,9 @@ void atom_stsd::parse_stsd_video(atom_trak *trak)
     }
 }
 
-void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
+bool atom_stsd::seekChild(const char *wanted, size_t from, size_t end, uint32_t &size)
 {
     // readFourcc gives box types in lower case.
-    const char *wanted = trak->codec_kind == 0 ? "avcc" : "hvcc";
     size_t pos = from;
     while (end >= 8 && pos <= end - 8) {
         buf_.avio_seek_set(pos);
@@ -853,50 +879,33 @@ void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
         readFourcc(buf_, childType);
         // 64-bit sizes, sizes below a header and children past their entry end the search.
         if (buf_.overrun() || childSize < 8 || childSize > end - pos)
-            return;
-        if (!std::memcmp(childType, wanted, 4)) {
-            trak->read_parameter_sets =
-                kv_annexb_parameter_sets(buf_.current(), childSize - 8, trak->codec_kind == 1);
-            return;
-        }
-        pos += childSize;
-    }
-}
-
-bool atom_stsd::namesOtherThanJpeg(size_t from, size_t end)
-{
-    size_t pos = from;
-    while (end >= 8 && pos <= end - 8) {
-        buf_.avio_seek_set(pos);
-        const uint32_t childSize = buf_.avio_rb32();
-        char childType[4];
-        readFourcc(buf_, childType);
-        if (buf_.overrun() || childSize < 8 || childSize > end - pos)
             return false;
-        if (!std::memcmp(childType, "esds", 4)) {
-            // ES descriptor, then the decoder configuration's object type.
-            buf_.avio_skip(4);
-            if (buf_.avio_r8() == 0x03) {
-                readDescrLen(buf_);
-                buf_.avio_skip(2);
-                const int flags = buf_.avio_r8();
-                if (flags & 0x80)
-                    buf_.avio_skip(2);
-                if (flags & 0x40)
-                    buf_.avio_skip(size_t(buf_.avio_r8()));
-                if (flags & 0x20)
-                    buf_.avio_skip(2);
-            }
-            if (buf_.avio_r8() != 0x04)
-                return false;
-            readDescrLen(buf_);
-            constexpr int kJpeg = 0x6C;
-            const int object = buf_.avio_r8();
-            return !buf_.overrun() && object != kJpeg;
+        if (!std::memcmp(childType, wanted, 4)) {
+            size = childSize;
+            return true;
         }
         pos += childSize;
     }
     return false;
+}
+
+void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
+{
+    uint32_t size = 0;
+    if (seekChild(trak->codec_kind == 0 ? "avcc" : "hvcc", from, end, size))
+        trak->read_parameter_sets = kv_annexb_parameter_sets(buf_.current(), size - 8, trak->codec_kind == 1);
+}
+
+bool atom_stsd::namesOtherThanJpeg(size_t from, size_t end)
+{
+    uint32_t size = 0;
+    if (!seekChild("esds", from, end, size))
+        return false;
+    if (toDecoderConfig(buf_) != 0x04)
+        return false;
+    constexpr int kJpeg = 0x6C;
+    const int object = buf_.avio_r8();
+    return !buf_.overrun() && object != kJpeg;
 }
 
 void atom_stsd::parse_stsd_audio(atom_trak *trak)
@@ -993,23 +1002,7 @@ void atom_esds::parse(atom_trak *trak)
 {
     if (!trak)
         return;
-    buf_.avio_skip(4); // version and flags
-    int tag = buf_.avio_r8();
-    readDescrLen(buf_);
-    if (tag == 0x03) {
-        buf_.avio_skip(2); // ES_ID
-        const int flags = buf_.avio_r8();
-        if (flags & 0x80)
-            buf_.avio_skip(2);
-        if (flags & 0x40)
-            buf_.avio_skip(size_t(buf_.avio_r8()));
-        if (flags & 0x20)
-            buf_.avio_skip(2);
-    } else {
-        buf_.avio_skip(2);
-    }
-    tag = buf_.avio_r8();
-    readDescrLen(buf_);
+    int tag = toDecoderConfig(buf_);
     if (tag != 0x04 || buf_.overrun())
         return;
     const int object = buf_.avio_r8();

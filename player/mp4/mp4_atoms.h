@@ -239,6 +239,10 @@ private:
     // its child boxes follow.
     static constexpr size_t kVisualEntryBytes = 86;
     void parse_stsd_video(atom_trak *trak);
+    // Moves to the body of the first child box of this type (in lower case)
+    // among the children from `from` up to `end`, its size in `size`; false
+    // when there is none whole.
+    bool seekChild(const char *wanted, size_t from, size_t end, uint32_t &size);
     // The parameter sets of the avcC or hvcC child of a video entry, among
     // the children from `from` up to `end`.
     void read_video_config(atom_trak *trak, size_t from, size_t end);

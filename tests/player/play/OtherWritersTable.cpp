@@ -93,6 +93,13 @@ WriterRow row(std::string name, std::string file, std::string make)
     return r;
 }
 
+// The file made so far (as OUT.src.mp4), copied by ffmpeg into OUT with
+// these input options.
+std::string thenCopied(const std::string &input = "")
+{
+    return " OUT.src.mp4 && ffmpeg -nostdin -v error -y" + input + " -i OUT.src.mp4 -c copy";
+}
+
 // A row whose pictures come at another rate than 25 a second.
 WriterRow rated(std::string name, std::string file, std::string make, std::string fps, double interval_s)
 {
@@ -201,8 +208,7 @@ void turnLayouts(const Container &c, std::vector<WriterRow> &out, std::initializ
     for (const int d : degrees) {
         WriterRow r = row(std::string(c.name) + "_display_matrix_" + std::to_string(d), std::string(c.name) + "_turned_"
                               + std::to_string(d) + c.ext,
-                          kV30 + kH264 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -i OUT.src.mp4 -c copy"
-                                         " -metadata:s:v:0 rotate="
+                          kV30 + kH264 + thenCopied() + " -metadata:s:v:0 rotate="
                               + std::to_string(d) + c.muxer);
         r.turns = (4 - d / 90) % 4;
         out.push_back(r);
@@ -225,7 +231,7 @@ std::vector<WriterRow> mp4Layouts()
     out.push_back(row("mp4_starting_before_0", "mp4_negative.mp4",
                       kV30 + kH264 + " -output_ts_offset -1 -avoid_negative_ts disabled"));
     out.push_back(row("mp4_cut_with_an_edit_list", "mp4_cut.mp4",
-                      kV30 + kH264 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -ss 0.3 -i OUT.src.mp4 -c copy"));
+                      kV30 + kH264 + thenCopied(" -ss 0.3")));
     // Cut short (a copy broken off, a card pulled): its index at its start
     // promises the whole length; the range is what lies on disk.
     {
@@ -259,10 +265,9 @@ std::vector<WriterRow> fragmentedLayouts()
     // back, or a cut copy's frames before the cut.
     const std::string delayed = " -movflags frag_keyframe+delay_moov+default_base_moof";
     out.push_back(row("fmp4_bframes_with_an_edit_list", "fmp4_delay_moov.mp4",
-                      kV30 + kX264 + kWithB + kKey15 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -i OUT.src.mp4 -c copy"
-                          + delayed));
+                      kV30 + kX264 + kWithB + kKey15 + thenCopied() + delayed));
     out.push_back(row("fmp4_cut_with_an_edit_list", "fmp4_cut.mp4",
-                      kV30 + kH264 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -ss 0.5 -i OUT.src.mp4 -c copy" + delayed));
+                      kV30 + kH264 + thenCopied(" -ss 0.5") + delayed));
     // A power cut or a killed writer inside the last fragment.
     {
         WriterRow r = row("fmp4_cut_inside_its_last_fragment", "fmp4_cut_last.mp4", kV30 + kH264 + kFragmented);
@@ -286,8 +291,7 @@ std::vector<WriterRow> aviLayouts()
                       "SRC" + kSound + " -map 0:v -map 1:a -frames:v 30" + kH264 + " -c:a pcm_mulaw"));
     {
         WriterRow r = row("avi_copied_from_an_mp4_with_bframes", "avi_copy_bf.avi",
-                          kV30 + kX264 + kWithB + kKey15
-                              + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -i OUT.src.mp4 -c copy");
+                          kV30 + kX264 + kWithB + kKey15 + thenCopied());
         r.ffmpeg_later_s = 2 * 0.04;
         out.push_back(r);
     }
