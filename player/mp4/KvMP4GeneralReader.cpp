@@ -1,6 +1,7 @@
 #include "KvMP4GeneralReader.h"
 
 #include "kv_extra_data.h"
+#include "../record/FrameTurns.h"
 #include "../record/GeneralReaderCodecs.h"
 
 extern "C" {
@@ -72,31 +73,39 @@ bool demuxer::demuxer_init()
         std::printf("[%s], L:%d Failed to retrieve input stream information\n", kTag, 380);
         return false;
     }
-    for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
-        const AVStream *st = ctx_->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            video_index_ = int(i);
-            const int64_t ms =
-                validTimeBase(st->time_base) && st->duration > 0 ? ticksToMs(st->duration, st->time_base) : 0;
-            duration_ms_ = ms > 0 ? ms : 0;
-            // Another writer's times need not start at 0 (a clip cut from a
-            // camera's stream keeps the stream's times, a writer may be told
-            // an offset): the file starts at its first picture's time, which
-            // its pictures, its range and its seeks share.
-            const int64_t first = validTimeBase(st->time_base) && st->start_time != AV_NOPTS_VALUE && st->start_time > 0
-                                      ? ticksToMs(st->start_time, st->time_base)
-                                      : 0;
-            start_ms_ = first > 0 ? first : 0;
-        } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audio_index_ = int(i);
-        } else {
-            break;
-        }
-    }
+    const kv_general::Streams chosen = kv_general::chooseStreams(ctx_);
+    video_index_ = chosen.video;
+    audio_index_ = chosen.audio;
     av_dump_format(ctx_, 0, path_.c_str(), 0);
-    // Streams with time bases coarser than a millisecond cannot be timed here.
-    if (video_index_ < 0 || !validTimeBase(ctx_->streams[video_index_]->time_base))
+    if (video_index_ < 0) {
+        kv_general::playsVideo(0, path_.c_str(), -1, nullptr, {kTag, 392, 398, 386});
         return false;
+    }
+    const AVStream *vs = ctx_->streams[video_index_];
+    // Streams with time bases coarser than a millisecond cannot be timed here.
+    if (!validTimeBase(vs->time_base))
+        return false;
+    // Another writer's times need not start at 0 (a clip cut from a
+    // camera's stream keeps the stream's times, a writer may be told an
+    // offset): the file starts at its first picture's time, which its
+    // pictures, its range and its seeks share.
+    const int64_t first = vs->start_time != AV_NOPTS_VALUE && vs->start_time > 0 ? ticksToMs(vs->start_time, vs->time_base)
+                                                                               : 0;
+    start_ms_ = first > 0 ? first : 0;
+    // The range is what lies on disk: the video's own duration, unless the
+    // file holds less than its index promises (cut short) or states none
+    // (Matroska named .mp4), when it ends with the last whole picture in
+    // the file. Taken from the index alone, a move into the missing half
+    // was answered and showed nothing; taken as 0, every move was refused.
+    int64_t endTicks = 0;
+    int64_t ms = 0;
+    if (kv_general::picturesEndOnDisk(ctx_, path_.c_str(), video_index_, endTicks))
+        ms = ticksToMs(endTicks, vs->time_base) - start_ms_;
+    else if (vs->duration > 0)
+        ms = ticksToMs(vs->duration, vs->time_base);
+    else if (ctx_->duration > 0)
+        ms = ctx_->duration / 1000;
+    duration_ms_ = ms > 0 ? ms : 0;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
         // Sound the player cannot decode is left out (handed on under
@@ -104,17 +113,27 @@ bool demuxer::demuxer_init()
         audio_encode_ = kv_general::audioEncodeType(a->codec_id);
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
-        if (!validTimeBase(ctx_->streams[audio_index_]->time_base) || audio_encode_ == 0)
+        if (!validTimeBase(ctx_->streams[audio_index_]->time_base) || audio_encode_ == kv_general::kNoSound
+            || channels_ <= 0)
             audio_index_ = -1;
     }
-    const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
+    const AVCodecParameters *v = vs->codecpar;
     // A codec the player cannot decode is refused: handed on under another
     // codec's number, the file opened and showed nothing. So is a file that
     // yields no picture (no key frame).
     video_encode_ = kv_general::videoEncodeType(v->codec_id);
-    if (!kv_general::playsVideo(video_encode_, path_.c_str(), video_index_, v, {kTag, 392, 398}))
+    kv_general::FirstPicture picture;
+    if (!kv_general::playsVideo(video_encode_, path_.c_str(), video_index_, v, {kTag, 392, 398, 386}, &picture))
         return false;
-    const AVStream *vs = ctx_->streams[video_index_];
+    // The range starts with the first picture that can be shown: a clip cut
+    // from a stream may hold a minute of pictures before its first key frame
+    // that no decoder shows.
+    const int64_t shownFrom = picture.pts != AV_NOPTS_VALUE && picture.pts > 0 ? ticksToMs(picture.pts, vs->time_base) : 0;
+    if (shownFrom > start_ms_) {
+        duration_ms_ = std::max<int64_t>(0, start_ms_ + duration_ms_ - shownFrom);
+        start_ms_ = shownFrom;
+    }
+    turns_ = kv_general::displayTurns(vs);
     const AVRational rate =
         vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
     frame_us_ = rate.num > 0 && rate.den > 0 ? av_rescale(1000000, rate.den, rate.num) : 0;
@@ -186,6 +205,7 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             h.video.frame_rate = 30;
             h.video.reserved = 78;
             h.video.vflags = 1;
+            kvframe::setTurns(h, turns_);
             const uint8_t *data = pkt_->data;
             int dataLen = size;
             bool headAtEnd = false;
@@ -239,14 +259,15 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             std::memcpy(out.data() + 40, adts, 7);
             std::memcpy(out.data() + 47, pkt_->data, size_t(size));
         } else {
-            h.FrameSize = uint32_t(size + 4);
-            h.AudioHead.PackLen = uint16_t(size + 4);
-            out.resize(44 + size_t(size));
+            // G.711 and linear PCM, in packs behind their pack headers.
+            out.assign(40, 0);
+            const int align = audio_encode_ == 0 ? 2 * channels_ : channels_;
+            const uint16_t packLen = kv_general::packSound(pkt_->data, size, align, out);
+            if (packLen == 0)
+                continue;
+            h.FrameSize = uint32_t(out.size() - 40);
+            h.AudioHead.PackLen = packLen;
             std::memcpy(out.data(), &h, 40);
-            const uint16_t words = uint16_t(size / 2);
-            const uint8_t pack[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
-            std::memcpy(out.data() + 40, pack, 4);
-            std::memcpy(out.data() + 44, pkt_->data, size_t(size));
         }
         return true;
     }
@@ -283,12 +304,49 @@ bool demuxer::SeekByTime(uint64_t time_us)
     // codec's reorder delay before the pictures' own: the search starts that
     // much earlier, so that it lands on a key frame shown at or before the time.
     const int64_t delay_us = int64_t(video_delay_) * frame_us_;
-    const int64_t target = av_rescale_q_rnd(int64_t(at) - delay_us, AVRational{1, 1000000}, tb, AV_ROUND_DOWN);
+    int64_t target = av_rescale_q_rnd(int64_t(at) - delay_us, AVRational{1, 1000000}, tb, AV_ROUND_DOWN);
+    const int64_t atTicks = av_rescale_q_rnd(int64_t(at), AVRational{1, 1000000}, tb, AV_ROUND_DOWN);
+    // A key frame shown after the time (an open group's: the pictures shown
+    // before it in the group it opens need the group before, and a seek by
+    // decode times lands on it) is passed over for the one before it, until
+    // the key frame landed on is shown at or before the time.
+    constexpr int kKeyFramesBack = 8;
+    int64_t previous = AV_NOPTS_VALUE;
+    for (int back = 0;; ++back) {
+        if (av_seek_frame(ctx_, video_index_, target, AVSEEK_FLAG_BACKWARD) < 0
+            && av_seek_frame(ctx_, video_index_, target, 0) < 0)
+            return false;
+        const int64_t landedDts = back < kKeyFramesBack ? keyLandedOnShownAfter(atTicks) : AV_NOPTS_VALUE;
+        // None before it (the file's first key frame): it stays.
+        if (landedDts == AV_NOPTS_VALUE || landedDts == previous)
+            break;
+        previous = landedDts;
+        target = landedDts - 1;
+    }
+    // The look at the key frame read past it: back to it.
     if (av_seek_frame(ctx_, video_index_, target, AVSEEK_FLAG_BACKWARD) < 0
         && av_seek_frame(ctx_, video_index_, target, 0) < 0)
         return false;
     hide_before_us_ = at;
     return true;
+}
+
+int64_t demuxer::keyLandedOnShownAfter(int64_t atTicks)
+{
+    // The first video packet where the reader stands; the reader is moved
+    // back there by the caller's next seek.
+    while (av_read_frame(ctx_, pkt_) >= 0) {
+        struct Unref {
+            AVPacket *p;
+            ~Unref() { av_packet_unref(p); }
+        } unref{pkt_};
+        if (pkt_->stream_index != video_index_)
+            continue;
+        const bool later = (pkt_->flags & AV_PKT_FLAG_KEY) && pkt_->pts != AV_NOPTS_VALUE && pkt_->pts > atTicks
+                           && pkt_->dts != AV_NOPTS_VALUE;
+        return later ? pkt_->dts : AV_NOPTS_VALUE;
+    }
+    return AV_NOPTS_VALUE;
 }
 
 bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)

@@ -30,6 +30,10 @@ public:
 private:
     bool demuxer_init();
     bool read_data(std::vector<uint8_t> &out);
+    // After a seek: the decode time of the key frame landed on when it is
+    // shown after `atTicks`, else
+    // AV_NOPTS_VALUE. Reads a packet: the caller seeks again.
+    int64_t keyLandedOnShownAfter(int64_t atTicks);
 
     bool opened_ = false;
     bool failed_ = false;
@@ -47,7 +51,9 @@ private:
     std::vector<uint8_t> parameter_sets_;
     int width_ = 0;
     int height_ = 0;
-    int audio_encode_ = 0;
+    int audio_encode_ = -1;
+    // Quarter turns clockwise the file asks its pictures to be shown at.
+    int turns_ = 0;
     int channels_ = 0;
     int sample_rate_ = 0;
     uint32_t video_frames_ = 0;

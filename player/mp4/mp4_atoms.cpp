@@ -1,5 +1,7 @@
 #include "mp4_atoms.h"
 
+#include "../record/GeneralReaderCodecs.h"
+
 #include "kv_extra_data.h"
 #include "mp4_muxer.h"
 
@@ -111,6 +113,33 @@ uint32_t readDescrLen(fixbuffer<N> &b)
             break;
     }
     return len;
+}
+
+// Reads an esds payload from its start up to the decoder configuration
+// descriptor's body: its version and flags, the ES descriptor with its
+// optional fields, then the next descriptor's tag (returned; 0x04 for the
+// decoder configuration) and length.
+template <int N>
+int toDecoderConfig(fixbuffer<N> &b)
+{
+    b.avio_skip(4); // version and flags
+    const int tag = b.avio_r8();
+    readDescrLen(b);
+    if (tag == 0x03) {
+        b.avio_skip(2); // ES_ID
+        const int flags = b.avio_r8();
+        if (flags & 0x80)
+            b.avio_skip(2);
+        if (flags & 0x40)
+            b.avio_skip(size_t(b.avio_r8()));
+        if (flags & 0x20)
+            b.avio_skip(2);
+    } else {
+        b.avio_skip(2);
+    }
+    const int next = b.avio_r8();
+    readDescrLen(b);
+    return next;
 }
 } // namespace
 
@@ -321,9 +350,23 @@ void atom_tkhd::read(int64_t size, atom_trak *trak)
 {
     if (!loadPayload(file_, buf_, size) || !trak)
         return;
-    const uint32_t id = readAfterTimes(buf_);
+    const int version = buf_.avio_r8();
+    const uint32_t flags = buf_.avio_rb24();
+    buf_.avio_skip(version == 1 ? 16 : 8);
+    const uint32_t id = buf_.avio_rb32();
+    if (buf_.overrun())
+        return;
+    trak->track_id = id;
+    constexpr uint32_t kTrackEnabled = 0x1;
+    trak->read_enabled = (flags & kTrackEnabled) != 0;
+    // Reserved, duration, reserved, layer, alternate group, volume,
+    // reserved, then the display matrix.
+    buf_.avio_skip(4 + (version == 1 ? 8 : 4) + 8 + 2 + 2 + 2 + 2);
+    int32_t matrix[9];
+    for (int32_t &v : matrix)
+        v = int32_t(buf_.avio_rb32());
     if (!buf_.overrun())
-        trak->track_id = id;
+        trak->read_turns = kv_general::turnsOfMatrix(matrix);
 }
 
 void atom_mdhd::write()
@@ -825,10 +868,9 @@ void atom_stsd::parse_stsd_video(atom_trak *trak)
     }
 }
 
-void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
+bool atom_stsd::seekChild(const char *wanted, size_t from, size_t end, uint32_t &size)
 {
     // readFourcc gives box types in lower case.
-    const char *wanted = trak->codec_kind == 0 ? "avcc" : "hvcc";
     size_t pos = from;
     while (end >= 8 && pos <= end - 8) {
         buf_.avio_seek_set(pos);
@@ -837,14 +879,33 @@ void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
         readFourcc(buf_, childType);
         // 64-bit sizes, sizes below a header and children past their entry end the search.
         if (buf_.overrun() || childSize < 8 || childSize > end - pos)
-            return;
+            return false;
         if (!std::memcmp(childType, wanted, 4)) {
-            trak->read_parameter_sets =
-                kv_annexb_parameter_sets(buf_.current(), childSize - 8, trak->codec_kind == 1);
-            return;
+            size = childSize;
+            return true;
         }
         pos += childSize;
     }
+    return false;
+}
+
+void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
+{
+    uint32_t size = 0;
+    if (seekChild(trak->codec_kind == 0 ? "avcc" : "hvcc", from, end, size))
+        trak->read_parameter_sets = kv_annexb_parameter_sets(buf_.current(), size - 8, trak->codec_kind == 1);
+}
+
+bool atom_stsd::namesOtherThanJpeg(size_t from, size_t end)
+{
+    uint32_t size = 0;
+    if (!seekChild("esds", from, end, size))
+        return false;
+    if (toDecoderConfig(buf_) != 0x04)
+        return false;
+    constexpr int kJpeg = 0x6C;
+    const int object = buf_.avio_r8();
+    return !buf_.overrun() && object != kJpeg;
 }
 
 void atom_stsd::parse_stsd_audio(atom_trak *trak)
@@ -892,6 +953,11 @@ void atom_stsd::read(int64_t size, atom_trak *trak)
             parse_stsd_video(trak);
             if (trak->codec_kind != 2 && !buf_.overrun())
                 read_video_config(trak, start + kVisualEntryBytes, end);
+            // "mp4v" holds Motion JPEG unless its esds names another object
+            // type: an MPEG-4 Part 2 track (ffmpeg's mpeg4) handed on as
+            // MJPEG played nothing; it is no codec this reader hands on.
+            if (trak->codec_kind == 2 && !buf_.overrun() && namesOtherThanJpeg(start + kVisualEntryBytes, end))
+                trak->codec_kind = -1;
         } else {
             if (!std::memcmp(type, "flac", 4)) {
                 trak->codec_kind = 4;
@@ -936,23 +1002,7 @@ void atom_esds::parse(atom_trak *trak)
 {
     if (!trak)
         return;
-    buf_.avio_skip(4); // version and flags
-    int tag = buf_.avio_r8();
-    readDescrLen(buf_);
-    if (tag == 0x03) {
-        buf_.avio_skip(2); // ES_ID
-        const int flags = buf_.avio_r8();
-        if (flags & 0x80)
-            buf_.avio_skip(2);
-        if (flags & 0x40)
-            buf_.avio_skip(size_t(buf_.avio_r8()));
-        if (flags & 0x20)
-            buf_.avio_skip(2);
-    } else {
-        buf_.avio_skip(2);
-    }
-    tag = buf_.avio_r8();
-    readDescrLen(buf_);
+    int tag = toDecoderConfig(buf_);
     if (tag != 0x04 || buf_.overrun())
         return;
     const int object = buf_.avio_r8();

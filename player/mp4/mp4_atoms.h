@@ -239,9 +239,17 @@ private:
     // its child boxes follow.
     static constexpr size_t kVisualEntryBytes = 86;
     void parse_stsd_video(atom_trak *trak);
+    // Moves to the body of the first child box of this type (in lower case)
+    // among the children from `from` up to `end`, its size in `size`; false
+    // when there is none whole.
+    bool seekChild(const char *wanted, size_t from, size_t end, uint32_t &size);
     // The parameter sets of the avcC or hvcC child of a video entry, among
     // the children from `from` up to `end`.
     void read_video_config(atom_trak *trak, size_t from, size_t end);
+    // Whether the esds child of an "mp4v" entry (among the children from
+    // `from` up to `end`) names another object type than JPEG; false
+    // without one.
+    bool namesOtherThanJpeg(size_t from, size_t end);
     void parse_stsd_audio(atom_trak *trak);
     fixbuffer<16> buf_;
 };
@@ -462,6 +470,11 @@ public:
     // Facts a reader takes from the boxes (stsd, esds, stts, stsz).
     int codec_kind = -1; // 0 H.264, 1 H.265, 2 mp4v, 3 AAC, 4 FLAC
     int read_width = 0, read_height = 0;
+    // From the track header: whether the track is enabled (the one players
+    // take of several of a kind), and the quarter turns clockwise its
+    // display matrix asks for.
+    bool read_enabled = false;
+    int read_turns = 0;
     // The video's parameter sets from its avcC or hvcC, as Annex B units.
     std::vector<uint8_t> read_parameter_sets;
     int read_bit_rate = 0;

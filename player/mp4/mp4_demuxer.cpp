@@ -1,5 +1,6 @@
 #include "mp4_demuxer.h"
 
+#include "../record/FrameTurns.h"
 #include "../record/KvFrameHead.h"
 #include "kv_extra_data.h"
 
@@ -166,6 +167,8 @@ int mp4_demuxer::close()
     items_.clear();
     keys_.clear();
     ctts_.clear();
+    edits_.clear();
+    movie_timescale_ = 0;
     cursor_ = 0;
     pending_ = SIZE_MAX;
     mark_next_ = false;
@@ -229,6 +232,9 @@ int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit,
                 parent->add_child_atom(m);
                 m->set_file_offset(uint64_t(body));
                 m->set_total_size(payload);
+            } else if (isType(type, "edts") && track && uint64_t(payload) <= kMaxDemuxTablePayload) {
+                if (readEdits(track, body, payload) != 0)
+                    return -1;
             } else if (isType(type, "ctts") && track && uint64_t(payload) <= kMaxDemuxTablePayload) {
                 // Read as signed, as ffmpeg reads them (its negative offsets
                 // come in a version 1 box, older writers' in version 0).
@@ -248,6 +254,18 @@ int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit,
                     runs.emplace_back(count, int64_t(offset));
                 }
             } else if (uint64_t(payload) <= kMaxDemuxTablePayload) {
+                if (isType(type, "mvhd") && !track) {
+                    // The movie's time scale, the one an edit list's
+                    // durations are given in.
+                    fixbuffer<4> b;
+                    if (file_.fseek(body, SEEK_SET) != 0 || !loadBody(file_, b, payload))
+                        return -1;
+                    const int version = b.avio_r8();
+                    b.avio_skip(3 + (version == 1 ? 16 : 8));
+                    const uint32_t timescale = b.avio_rb32();
+                    if (!b.overrun())
+                        movie_timescale_ = timescale;
+                }
                 if (atom_basic *a = newLeaf(file_, type, track)) {
                     parent->add_child_atom(a);
                     a->set_file_offset(uint64_t(body));
@@ -267,16 +285,80 @@ int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit,
     return 0;
 }
 
+int mp4_demuxer::readEdits(const atom_trak *track, int64_t start, int64_t limit)
+{
+    // The edit list ("elst") of a track's edit box: each entry's duration
+    // (movie time scale) and the media time it starts at (-1: an empty edit).
+    int64_t pos = start;
+    const int64_t end = start + limit;
+    while (end - pos >= 8) {
+        BoxHead box;
+        if (readBoxHead(file_, pos, end, box) <= 0)
+            return 0;
+        if (isType(box.type, "elst") && box.payload > 0) {
+            fixbuffer<4> b;
+            if (!loadBody(file_, b, box.payload))
+                return -1;
+            const int version = b.avio_r8();
+            b.avio_rb24();
+            const uint32_t entries = b.avio_rb32();
+            const size_t per = version == 1 ? 20 : 12;
+            if (entries > b.remaining() / per)
+                return -1;
+            auto &edits = edits_[track];
+            edits.clear();
+            for (uint32_t i = 0; i < entries; ++i) {
+                const int64_t duration = version == 1 ? int64_t(b.avio_rb64()) : int64_t(b.avio_rb32());
+                const int64_t time = version == 1 ? int64_t(b.avio_rb64()) : int64_t(int32_t(b.avio_rb32()));
+                b.avio_rb32(); // media rate
+                edits.emplace_back(duration, time);
+            }
+        }
+        pos = box.body + box.payload;
+    }
+    return 0;
+}
+
+int64_t mp4_demuxer::editOffset(const atom_trak *track) const
+{
+    // As ffmpeg reads the edit list of a fragmented file: a first empty
+    // edit delays the track, the first edit with a media time starts it
+    // there; the frames before are decoded, not shown. A B-frame stream's
+    // edit takes back its reorder delay, a cut copy its frames before the
+    // cut. Unread, every picture came that much late.
+    const auto found = edits_.find(track);
+    if (found == edits_.end() || !track->read_timescale)
+        return 0;
+    int64_t empty = 0;
+    int64_t startTime = 0;
+    size_t first = 0;
+    const auto &edits = found->second;
+    for (size_t i = 0; i < edits.size(); ++i) {
+        if (i == 0 && edits[i].second == -1) {
+            empty = edits[i].first;
+            first = 1;
+        } else if (i == first && edits[i].second >= 0) {
+            startTime = edits[i].second;
+        }
+    }
+    if (empty && movie_timescale_)
+        empty = int64_t((__int128)empty * track->read_timescale / movie_timescale_);
+    return startTime - empty;
+}
+
 int mp4_demuxer::do_after_read_all()
 {
     std::vector<atom_basic *> traks;
     root_->find_all_child_atom("trak", traks);
+    // Of several tracks of a kind, the enabled one (the one ffmpeg and
+    // every player show), else the first: the last was a camera's sub-stream.
     for (atom_basic *b : traks) {
         auto *t = dynamic_cast<atom_trak *>(b);
-        if (t && t->trak_type == kTrakVideo)
-            video_ = t;
-        else if (t && t->trak_type == kTrakAudio)
-            audio_ = t;
+        if (!t || (t->trak_type != kTrakVideo && t->trak_type != kTrakAudio))
+            continue;
+        atom_trak *&chosen = t->trak_type == kTrakVideo ? video_ : audio_;
+        if (!chosen || (t->read_enabled && !chosen->read_enabled))
+            chosen = t;
     }
     if (!video_)
         return -1;
@@ -519,11 +601,16 @@ int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
                     }
                     const bool key = isVideo ? (sf & 0x01010000u) == 0 : true;
                     const bool discard = !list.empty() && list.back().time >= time;
-                    // A sample outside the file is never handed out.
+                    // A sample outside the file is never handed out, and
+                    // the run ends there: a file cut inside its last
+                    // fragment (a power cut, a killed writer) keeps the
+                    // samples that reached the disk. Refused whole, the
+                    // run lost every picture of that fragment.
                     if (p > uint64_t(file_size_) || sz > uint64_t(file_size_) - p)
-                        return -1;
+                        break;
                     list.push_back({p, time, sz, key, discard, offset, 0});
                     list.back().number = uint32_t(list.size() - 1) + dropped_fragments_;
+                    list.back().duration = dur;
                     time += dur;
                     p += sz;
                 }
@@ -562,6 +649,7 @@ bool mp4_demuxer::seedFromMovie(const atom_trak *track, std::vector<KvAVIndexEnt
         }
         KvAVIndexEntry e{s.offset, time, s.size, video ? s.type == 'I' : true, false, offset, 0};
         e.number = uint32_t(list.size());
+        e.duration = s.duration;
         list.push_back(e);
         time += s.duration;
     }
@@ -593,21 +681,31 @@ int mp4_demuxer::parse_fmp4_file(int64_t start)
     // largest such lead, as ffmpeg times it, so the first picture is not
     // shown before the first decode time. Held at 0 instead, the track ran
     // two frames early and its first pictures shared one time.
+    // The edit list moves each track back by where it starts the track;
+    // what comes before the start (a cut copy's frames before the cut) is
+    // decoded, not shown, its sound not played.
     int64_t lead = 0;
     for (const auto &e : vlist_)
         lead = std::max(lead, -e.offset);
+    const int64_t videoEdit = editOffset(video_);
     for (auto &e : vlist_) {
-        const int64_t shown = int64_t(e.time) + e.offset + lead;
+        const int64_t shown = int64_t(e.time) + e.offset + lead - videoEdit;
+        e.hidden = shown < 0;
         e.pts = rescale(uint64_t(std::max<int64_t>(shown, 0)), video_->read_timescale);
         e.time = rescale(e.time, video_->read_timescale);
+        e.duration = rescale(e.duration, video_->read_timescale);
     }
     const uint64_t last = vlist_.back().time;
     frame_rate_ = last ? int(uint64_t(vlist_.size()) * 1000000 / last) : 0;
-    if (audio_)
+    if (audio_) {
+        const int64_t audioEdit = editOffset(audio_);
         for (auto &e : alist_) {
-            e.time = rescale(e.time, audio_->read_timescale);
+            const int64_t at = int64_t(e.time) - audioEdit;
+            e.hidden = at < 0;
+            e.time = rescale(uint64_t(std::max<int64_t>(at, 0)), audio_->read_timescale);
             e.pts = e.time;
         }
+    }
     return 0;
 }
 
@@ -659,13 +757,17 @@ int mp4_demuxer::readFragmentSample(bool audio, uint8_t *frame, int &size)
         h.video.width = uint16_t(video_->read_width);
         h.video.height = uint16_t(video_->read_height);
         h.video.frame_rate = uint8_t(frame_rate_);
+        kvframe::setTurns(h, video_->read_turns);
+        if (e.hidden)
+            h.flags |= kvframe::kReferenceOnlyFlag;
         std::memcpy(frame, &h, 40);
         size = int(40 + payload);
         ++vcur_;
         return 0;
     }
     const KvAVIndexEntry &e = alist_[acur_];
-    if (audio_->codec_kind != 3 || uint64_t(e.size) + 47 > uint64_t(size))
+    // Sound before the track's start (its edit list) is not played: passed over.
+    if (e.hidden || audio_->codec_kind != 3 || uint64_t(e.size) + 47 > uint64_t(size))
         return -1;
     uint8_t adts[7];
     if (!kv_put_adts_header(adts, audio_->read_aac_profile, audio_->read_freq_index, audio_->read_chan_config,
@@ -775,11 +877,11 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
     // read ahead of the picture shown, seconds away from both, or from the
     // file's start.
     if (fmp4_) {
-        // Past the picture shown last there is nothing to show: the reader
-        // stays where it was, as the other readers do.
+        // At or past the end of the picture shown last there is nothing to
+        // show: the reader stays where it was, as the other readers do.
         uint64_t start_us = 0;
         uint64_t end_us = 0;
-        if (GetTimeRange(start_us, end_us) != 0 || time_us > end_us)
+        if (GetTimeRange(start_us, end_us) != 0 || time_us >= end_us)
             return -1;
         size_t chosen = SIZE_MAX;
         size_t first = SIZE_MAX;
@@ -852,13 +954,25 @@ int mp4_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
     if (open_ && fmp4_) {
         if (vlist_.empty())
             return -1;
-        // From the picture shown first to the one shown last (with B-frames
-        // neither is where the file has it).
-        start_us = vlist_.front().pts;
-        end_us = 0;
-        for (const KvAVIndexEntry &e : vlist_) {
-            start_us = std::min(start_us, e.pts);
-            end_us = std::max(end_us, e.pts);
+        // From the picture shown first to the end of the one shown last
+        // (with B-frames neither is where the file has it), as the readers
+        // of other writers' files give it: a move at that end or past it is
+        // refused, one inside the last picture lands on it.
+        // The pictures before the first key frame are never shown (a clip
+        // cut from a stream may hold a minute of them): the range starts
+        // with the pictures decoded from it.
+        const auto key = std::find_if(vlist_.begin(), vlist_.end(), [](const KvAVIndexEntry &e) { return e.key; });
+        const auto from = key == vlist_.end() ? vlist_.begin() : key;
+        const bool anyShown = std::any_of(from, vlist_.end(), [](const KvAVIndexEntry &e) { return !e.hidden; });
+        bool first = true;
+        for (auto it = from; it != vlist_.end(); ++it) {
+            const KvAVIndexEntry &e = *it;
+            if (anyShown && e.hidden)
+                continue;
+            const uint64_t shownFor = e.duration ? e.duration : (frame_rate_ > 0 ? 1000000u / unsigned(frame_rate_) : 0);
+            start_us = first ? e.pts : std::min(start_us, e.pts);
+            end_us = first ? e.pts + shownFor : std::max(end_us, e.pts + shownFor);
+            first = false;
         }
         return 0;
     }

@@ -44,6 +44,10 @@ public:
         // The frame number handed out: its place in the file, counting the
         // samples of fragments left out as damaged as at least one.
         uint32_t number = 0;
+        // How long it is shown: track units while parsing, then microseconds.
+        uint64_t duration = 0;
+        // Before the start its track's edit list gives: decoded, not shown.
+        bool hidden = false;
     };
 
     const atom_trak *video_track() const { return video_; }
@@ -57,6 +61,11 @@ private:
     int do_after_read_all();
     int handOut(size_t item, uint8_t *frame, int &size);
     int parse_fmp4_file(int64_t start);
+    // Reads the edit list of a track's edit box ("edts" payload).
+    int readEdits(const atom_trak *track, int64_t start, int64_t limit);
+    // Where the track's edit list starts it, in track units: its decode
+    // times are moved back by this.
+    int64_t editOffset(const atom_trak *track) const;
     // The samples a fragmented file's movie box holds itself (the first
     // fragment, as ffmpeg writes without an empty movie box), ahead of the
     // fragments' in `list`.
@@ -86,6 +95,9 @@ private:
     mp4file file_;
     // Each track's composition offsets ("ctts") as runs of (count, offset).
     std::map<const atom_trak *, std::vector<std::pair<uint32_t, int64_t>>> ctts_;
+    // Each track's edit list as (duration, media time) entries.
+    std::map<const atom_trak *, std::vector<std::pair<int64_t, int64_t>>> edits_;
+    uint32_t movie_timescale_ = 0;
     int64_t file_size_ = 0;
     atom_basic *root_ = nullptr; // owns the tree, tracks included
     atom_trak *video_ = nullptr;

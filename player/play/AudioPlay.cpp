@@ -85,6 +85,7 @@ int g726::encode(const void *in, int samples, void *out)
 // ---- BaseAudio: playback ----
 
 namespace {
+constexpr int kCodecPcm = 0;
 constexpr int kCodecAac = 10;
 constexpr int kCodecFlac = 200;
 constexpr int kPcmBits = 16;
@@ -244,7 +245,13 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
             continue;
         }
         int samples = 0;
-        if (m_codec == 1 || m_codec == 2) {
+        if (m_codec == kCodecPcm) {
+            // 16-bit linear PCM (another writer's file) plays as it is.
+            const size_t bytes = size_t(codeBytes) & ~size_t(1);
+            m_pcm.ensureWritableBytes(bytes);
+            std::memcpy(m_pcm.beginWrite(), code, bytes);
+            samples = int(bytes / 2);
+        } else if (m_codec == 1 || m_codec == 2) {
             m_pcm.ensureWritableBytes(size_t(codeBytes) * 2);
             samples = (m_codec == 1 ? m_alaw : m_ulaw).decode(code, codeBytes, m_pcm.beginWrite());
             if (samples < 1)

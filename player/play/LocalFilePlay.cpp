@@ -428,10 +428,11 @@ bool CLocalFilePlay::ReadUntilPushedBackOrEnded()
 
 int CLocalFilePlay::GetPlayFileTimeRange(uint64_t &start, uint64_t &end)
 {
+    // A range the reader cannot give is told as such: answered 0 with the
+    // range 0 to 0, the file opened with nothing to move in.
     if (!m_file)
         return -1;
-    m_file->GetTimeRange(start, end);
-    return 0;
+    return m_file->GetTimeRange(start, end) == 0 ? 0 : -1;
 }
 
 CLocalFilePlay::SoundState CLocalFilePlay::saveSound()

@@ -1,6 +1,7 @@
 #include "VideoDecoder.h"
 
 #include "StandardFrame.h"
+#include "record/FrameTurns.h"
 
 #include <libyuv.h>
 
@@ -74,6 +75,8 @@ void CFFmpegDecoder::ResetDecoder()
 {
     av_frame_free(&m_frame);
     av_frame_free(&m_converted);
+    av_frame_free(&m_turned);
+    m_turns = 0;
     avcodec_free_context(&m_ctx);
     sws_freeContext(m_sws);
     m_sws = nullptr;
@@ -164,7 +167,11 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
         return -1;
     const auto fmt = AVPixelFormat(m_frame->format);
     AVFrame *src = m_frame;
-    if (!isI420(fmt) && m_convert) {
+    // A picture the file asks to be shown turned (a phone held upright) is
+    // turned here, so that every picture of it (shown, captured, a
+    // thumbnail) stands as it does in every other player.
+    m_turns = m_havePictureHead && !out->HwFrame ? kvframe::turnsOf(m_pictureHead) : 0;
+    if (!isI420(fmt) && (m_convert || m_turns)) {
         // 4:2:2 Motion JPEG, 10-bit HEVC and the like: convert by the real format.
         if (!m_converted || m_converted->width != w || m_converted->height != h) {
             av_frame_free(&m_converted);
@@ -183,14 +190,19 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
             return -1;
         src = m_converted;
     }
+    if (m_turns) {
+        src = Turn(src);
+        if (!src)
+            return -2;
+    }
     const bool planes = isI420(src->format);
     if (!out->HwFrame) {
         // Left for WritePicture when not converted: no planes to read.
         out->PlaneY = planes ? src->data[0] : nullptr;
         out->PlaneU = planes ? src->data[1] : nullptr;
         out->PlaneV = planes ? src->data[2] : nullptr;
-        out->Width = uint32_t(w);
-        out->Height = uint32_t(h);
+        out->Width = uint32_t(src->width);
+        out->Height = uint32_t(src->height);
     }
     out->StrideY = planes ? uint32_t(src->linesize[0]) : 0;
     out->StrideUV = planes ? uint32_t(src->linesize[1]) : 0;
@@ -203,14 +215,51 @@ int CFFmpegDecoder::ExportPicture(__Kv_DEC_FRAME_S__ *out)
     return 0;
 }
 
+AVFrame *CFFmpegDecoder::Turn(const AVFrame *src)
+{
+    const int w = src->width, h = src->height;
+    const bool across = m_turns % 2 == 1;
+    const int tw = across ? h : w, th = across ? w : h;
+    if (m_turned && (m_turned->width != tw || m_turned->height != th))
+        av_frame_free(&m_turned);
+    if (!m_turned) {
+        m_turned = av_frame_alloc();
+        if (!m_turned)
+            return nullptr;
+        m_turned->format = AV_PIX_FMT_YUV420P;
+        m_turned->width = tw;
+        m_turned->height = th;
+        if (av_frame_get_buffer(m_turned, 0) < 0) {
+            av_frame_free(&m_turned);
+            return nullptr;
+        }
+    } else if (av_frame_make_writable(m_turned) < 0) {
+        // The picture before is still on screen (shared): a new buffer.
+        return nullptr;
+    }
+    static const libyuv::RotationMode kModes[] = {libyuv::kRotate0, libyuv::kRotate90, libyuv::kRotate180,
+                                                  libyuv::kRotate270};
+    if (libyuv::I420Rotate(src->data[0], src->linesize[0], src->data[1], src->linesize[1], src->data[2],
+                           src->linesize[2], m_turned->data[0], m_turned->linesize[0], m_turned->data[1],
+                           m_turned->linesize[1], m_turned->data[2], m_turned->linesize[2], w, h, kModes[m_turns])
+        != 0)
+        return nullptr;
+    return m_turned;
+}
+
 const AVFrame *CFFmpegDecoder::SharedFrame() const
 {
-    return m_initialised && m_frame && m_frame->data[0] && isI420(m_frame->format) ? m_frame : nullptr;
+    if (!m_initialised)
+        return nullptr;
+    if (m_turns)
+        return m_turned && m_turned->data[0] ? m_turned : nullptr;
+    return m_frame && m_frame->data[0] && isI420(m_frame->format) ? m_frame : nullptr;
 }
 
 int CFFmpegDecoder::WritePicture(__Kv_PICTURE_S__ *dst)
 {
-    if (!m_initialised || !m_frame || !m_frame->data[0] || isI420(m_frame->format))
+    // A turned picture was made in planes of its own already.
+    if (!m_initialised || !m_frame || !m_frame->data[0] || isI420(m_frame->format) || m_turns)
         return 0;
     if (dst->dec.Width != uint32_t(m_frame->width) || dst->dec.Height != uint32_t(m_frame->height))
         return -1;

@@ -102,10 +102,16 @@ private:
     int ExportPicture(__Kv_DEC_FRAME_S__ *out);
     // Converts the received frame into I420 planes with swscale; false on failure.
     bool ConvertTo(uint8_t *const planes[3], const int strides[3]);
+    // The I420 picture turned by m_turns quarter turns clockwise, in
+    // m_turned; null when memory ran short.
+    AVFrame *Turn(const AVFrame *src);
 
     AVCodecContext *m_ctx = nullptr;
     AVFrame *m_frame = nullptr;
     AVFrame *m_converted = nullptr;
+    // The turned picture, and the turns of the picture handed out last.
+    AVFrame *m_turned = nullptr;
+    int m_turns = 0;
     AVPacket *m_packet = nullptr;
     SwsContext *m_sws = nullptr;
     int m_codecId = 0;

@@ -1,5 +1,6 @@
 #include "KvAVIGeneralReader.h"
 
+#include "FrameTurns.h"
 #include "GeneralReaderCodecs.h"
 #include "../mp4/kv_extra_data.h"
 
@@ -20,9 +21,6 @@ const char *kTag = "Kv_AVI";
 // it in presentation order: more than a codec lets a picture move (H.264
 // and H.265 reorder at most 16).
 constexpr size_t kOrderWindow = 20;
-// Video packets looked through for the stream's parameters when its first
-// key frame does not give them: some minutes of video.
-constexpr int kParameterSearchPackets = 4096;
 } // namespace
 
 namespace kv_avi {
@@ -53,20 +51,15 @@ bool demuxer::demuxer_init()
         std::printf("[%s], L:%d Failed to retrieve input stream information\n", kTag, 202);
         return false;
     }
-    for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
-        const AVCodecParameters *p = ctx_->streams[i]->codecpar;
-        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
-            video_index_ = int(i);
-            duration_us_ = ctx_->duration > 0 ? uint64_t(ctx_->duration) : 0;
-        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audio_index_ = int(i);
-        } else {
-            break;
-        }
-    }
+    const kv_general::Streams chosen = kv_general::chooseStreams(ctx_);
+    video_index_ = chosen.video;
+    audio_index_ = chosen.audio;
     av_dump_format(ctx_, 0, path_.c_str(), 0);
-    if (video_index_ < 0)
+    if (video_index_ < 0) {
+        kv_general::playsVideo(0, path_.c_str(), -1, nullptr, {kTag, 213, 219, 207});
         return false;
+    }
+    duration_us_ = ctx_->duration > 0 ? uint64_t(ctx_->duration) : 0;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
         // Sound the player cannot decode is left out (handed on under
@@ -74,7 +67,7 @@ bool demuxer::demuxer_init()
         audio_codec_ = kv_general::audioEncodeType(a->codec_id);
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
-        if (audio_codec_ == 0)
+        if (audio_codec_ == kv_general::kNoSound || channels_ <= 0)
             audio_index_ = -1;
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
@@ -83,8 +76,10 @@ bool demuxer::demuxer_init()
     // number, the file opened and showed nothing. So is a file that yields
     // no picture (no key frame).
     video_codec_ = kv_general::videoEncodeType(v->codec_id);
-    if (!kv_general::playsVideo(video_codec_, path_.c_str(), video_index_, v, {kTag, 213, 219}))
+    kv_general::FirstPicture picture;
+    if (!kv_general::playsVideo(video_codec_, path_.c_str(), video_index_, v, {kTag, 213, 219, 207}, &picture))
         return false;
+    turns_ = kv_general::displayTurns(ctx_->streams[video_index_]);
     width_ = v->width;
     height_ = v->height;
     // The range is the pictures' own: the container's duration also counts
@@ -101,6 +96,15 @@ bool demuxer::demuxer_init()
     parameter_sets_ = nal ? kv_annexb_parameter_sets(v->extradata, size_t(std::max(0, v->extradata_size)),
                                                      v->codec_id == AV_CODEC_ID_HEVC)
                           : std::vector<uint8_t>();
+    // The range starts with the first picture that can be shown, that of
+    // the key frame it is decoded from: a clip cut from a stream may hold a
+    // minute of pictures before its first key frame that no decoder shows.
+    const AVRational rate = vs->r_frame_rate;
+    start_us_ = 0;
+    if (picture.keyDts != AV_NOPTS_VALUE && picture.keyDts > 0 && vs->time_base.num > 0 && vs->time_base.den > 0
+        && rate.num > 0 && rate.den > 0)
+        start_us_ = std::min(duration_us_,
+                             place_us(av_rescale_q_rnd(picture.keyDts, vs->time_base, av_inv_q(rate), AV_ROUND_NEAR_INF)));
     pkt_ = av_packet_alloc();
     reset_order();
     return pkt_ != nullptr;
@@ -113,10 +117,7 @@ bool demuxer::reopen_with_later_parameters()
     // gives up on the whole file. Another writer's file often carries them
     // again at every key frame: the next one that does gives them, and the
     // file is opened again knowing them (its damaged frames are played around).
-    int vi = -1;
-    for (unsigned i = 0; i < ctx_->nb_streams && vi < 0; ++i)
-        if (ctx_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            vi = int(i);
+    const int vi = kv_general::chooseStreams(ctx_).video;
     if (vi < 0 || ctx_->streams[vi]->codecpar->extradata_size > 0)
         return false;
     const AVBitStreamFilter *filter = av_bsf_get_by_name("extract_extradata");
@@ -126,10 +127,9 @@ bool demuxer::reopen_with_later_parameters()
     std::vector<uint8_t> found;
     AVPacket *pkt = av_packet_alloc();
     if (pkt && avcodec_parameters_copy(bsf->par_in, ctx_->streams[vi]->codecpar) >= 0 && av_bsf_init(bsf) >= 0) {
-        for (int packets = 0; found.empty() && packets < kParameterSearchPackets && av_read_frame(ctx_, pkt) >= 0;) {
+        // Up to the file's end, as the search for a first picture goes.
+        while (found.empty() && av_read_frame(ctx_, pkt) >= 0) {
             const bool candidate = pkt->stream_index == vi && (pkt->flags & AV_PKT_FLAG_KEY);
-            if (pkt->stream_index == vi)
-                ++packets;
             // The filter, like every part of libavcodec, reads into the
             // padding behind the packet: it is zeroed first.
             if (candidate && av_grow_packet(pkt, 0) >= 0 && av_bsf_send_packet(bsf, pkt) >= 0) {
@@ -328,6 +328,7 @@ bool demuxer::make_record(Pending &p, const std::vector<uint8_t> &packet, bool k
         h.video.frame_rate = 30;
         h.video.reserved = 0x4E;
         h.video.vflags = 1;
+        kvframe::setTurns(h, turns_);
         out.resize(40 + size_t(payload));
         std::memcpy(out.data(), &h, 40);
         std::memcpy(out.data() + 40, data, size_t(payload));
@@ -335,34 +336,38 @@ bool demuxer::make_record(Pending &p, const std::vector<uint8_t> &packet, bool k
     }
     ++audio_count_;
     const AVStream *st = ctx_->streams[audio_index_];
-    const bool g711 = audio_codec_ == 1 || audio_codec_ == 2;
-    const uint32_t frameSize = uint32_t(g711 ? size + 4 : size);
-    // G.711 sound is dated by the samples before it, from the packet's
-    // time: counting packets as single ticks of the stream's time base
-    // dated every packet within its first milliseconds.
+    // G.711 and linear PCM go in packs behind their pack headers, dated by
+    // the samples before them, from the packet's time: counting packets as
+    // single ticks of the stream's time base dated every packet within its
+    // first milliseconds.
+    const bool packed = audio_codec_ == 0 || audio_codec_ == 1 || audio_codec_ == 2;
     const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
-    const bool timed = g711 && pts >= 0 && st->time_base.num > 0 && st->time_base.den > 0;
+    const bool timed = packed && pts >= 0 && st->time_base.num > 0 && st->time_base.den > 0;
     const int64_t ms = timed ? av_rescale_q_rnd(pts, st->time_base, AVRational{1, 1000}, AV_ROUND_DOWN) : 0;
     const uint64_t time = timed ? uint64_t(ms > 0 ? ms : 0) * 1000 : uint64_t(audio_count_) * 128000;
+    out.assign(40, 0);
+    uint16_t packLen = 0;
+    if (packed) {
+        const int align = audio_codec_ == 0 ? 2 * channels_ : channels_;
+        packLen = kv_general::packSound(data, size, align, out);
+        if (packLen == 0)
+            return false;
+    } else {
+        out.insert(out.end(), data, data + size);
+        if (out.size() - 40 > 0xFFFF)
+            return false;
+        packLen = uint16_t(size);
+    }
     h.frame_type = 'A';
     h.encode_type = uint8_t(audio_codec_);
     h.FrameNo = audio_count_;
-    h.FrameSize = frameSize;
+    h.FrameSize = uint32_t(out.size() - 40);
     h.time_stamp = h.time_stamp2 = time;
     h.AudioHead.sample_rate = uint32_t(sample_rate_);
     h.AudioHead.channels = uint8_t(channels_);
     h.AudioHead.bits_per_sample = 16;
-    h.AudioHead.PackLen = uint16_t(frameSize);
-    out.resize(40 + frameSize);
+    h.AudioHead.PackLen = packLen;
     std::memcpy(out.data(), &h, 40);
-    size_t at = 40;
-    if (g711) {
-        const uint16_t words = uint16_t(size / 2);
-        const uint8_t pack[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
-        std::memcpy(out.data() + 40, pack, 4);
-        at = 44;
-    }
-    std::memcpy(out.data() + at, data, size_t(size));
     return true;
 }
 
@@ -489,9 +494,9 @@ bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
         std::printf("[%s], L:%d  beginTime:%lld  endTime:%lld\n", kTag, 287, (long long)start_us, (long long)end_us);
         return false;
     }
-    start_us = 0;
+    start_us = start_us_;
     end_us = duration_us_;
-    std::printf("[%s], L:%d  beginTime:%lld  endTime:%lld\n", kTag, 295, 0LL, (long long)end_us);
+    std::printf("[%s], L:%d  beginTime:%lld  endTime:%lld\n", kTag, 295, (long long)start_us, (long long)end_us);
     return start_us != end_us;
 }
 

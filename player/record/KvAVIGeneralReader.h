@@ -61,12 +61,16 @@ private:
     bool started_ = false;
     std::string path_;
     uint64_t duration_us_ = 0;
+    // The first picture's time: the range's start.
+    uint64_t start_us_ = 0;
     int video_codec_ = 0;
-    int audio_codec_ = 0;
+    int audio_codec_ = -1;
     int channels_ = 0;
     int width_ = 0;
     int height_ = 0;
     int sample_rate_ = 0;
+    // Quarter turns clockwise the file asks its pictures to be shown at.
+    int turns_ = 0;
     uint32_t video_count_ = 0;
     uint32_t audio_count_ = 0;
     AVFormatContext *ctx_ = nullptr;

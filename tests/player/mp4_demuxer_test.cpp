@@ -359,7 +359,9 @@ TEST_P(DemuxFragments, reads_fragments_through_trex_tfhd_tfdt_and_trun)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DemuxFragments,
     ::testing::Values(FragmentCase{"whole", [](Fragmented &) {}, 0},
-                      FragmentCase{"trun_past_end_of_file", [](Fragmented &f) { f.samples = 3; }, -1},
+                      // A run that lists a sample past the file's end (a file cut in its
+                      // last fragment) keeps the samples on disk.
+                      FragmentCase{"trun_past_end_of_file", [](Fragmented &f) { f.samples = 3; }, 0},
                       // Samples of no size would never run past the file: their count is capped by it.
                       FragmentCase{"more_samples_than_file_bytes",
                                    [](Fragmented &f) {

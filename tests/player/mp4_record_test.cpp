@@ -799,9 +799,9 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
         uint64_t start = 0, end = 0;
         ASSERT_EQ(rf.GetTimeRange(start, end), 0);
         EXPECT_EQ(start, c.firstUs);
-        // The general reader's range lasts the stream's 5 s; the own one's
-        // ends at the last picture.
-        EXPECT_EQ(end, c.firstUs + (c.general ? 5000000u : 4900000u));
+        // Both readers' ranges end where the last picture ends: the
+        // stream's 5 s.
+        EXPECT_EQ(end, c.firstUs + 5000000u);
         // A key frame every half second from the first picture on.
         const auto keyAtOrBefore = [&](uint64_t us) {
             return us < first ? first : first + (us - first) / 500000 * 500000;
@@ -871,7 +871,8 @@ TEST(Mp4FragmentedReader, b_frames_are_stamped_where_they_are_shown)
     ASSERT_EQ(got.size(), 40u);
     ASSERT_EQ(want.size(), 40u);
     // The plain file starts its time at its first picture; the fragments keep
-    // the encoder's delay before it (their edit list is not applied).
+    // the encoder's delay before it (ffmpeg writes no edit list for
+    // fragments behind an empty movie box).
     const int64_t shift = *std::min_element(got.begin(), got.end()) - *std::min_element(want.begin(), want.end());
     for (int64_t &t : got)
         t -= shift;
@@ -879,7 +880,9 @@ TEST(Mp4FragmentedReader, b_frames_are_stamped_where_they_are_shown)
     uint64_t start = 0, end = 0;
     ASSERT_EQ(rf.GetTimeRange(start, end), 0);
     EXPECT_EQ(int64_t(start / 1000), *std::min_element(got.begin(), got.end()) + shift);
-    EXPECT_EQ(int64_t(end / 1000), *std::max_element(got.begin(), got.end()) + shift);
+    // The range ends where the last picture shown ends.
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(int64_t(end / 1000), want.back() + (want[1] - want[0]) + shift);
 }
 
 namespace {
@@ -915,7 +918,8 @@ TEST_P(Mp4FragmentOffsets, pictures_are_timed_as_ffprobe_times_them)
     uint64_t start = 0, end = 0;
     ASSERT_EQ(rf.GetTimeRange(start, end), 0);
     EXPECT_EQ(int64_t(start / 1000), want.front());
-    EXPECT_EQ(int64_t(end / 1000), want.back());
+    // The range ends where the last picture shown ends.
+    EXPECT_EQ(int64_t(end / 1000), want.back() + (want[1] - want[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(

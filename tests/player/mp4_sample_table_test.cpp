@@ -265,6 +265,15 @@ std::string esdsBox(const std::string &payload)
 {
     return be32(uint32_t(8 + payload.size())) + "esds" + payload;
 }
+// An "mp4v" entry whose esds names the object type.
+std::string mp4vEntry(int object)
+{
+    const std::string esds = esdsBox(esdsPayload(object, std::string(2, '\0')));
+    std::string entry = videoEntry("mp4v", 352, 288) + esds;
+    const uint32_t size = uint32_t(entry.size());
+    entry.replace(0, 4, be32(size));
+    return entry;
+}
 std::string stsd(uint32_t count, const std::string &entries)
 {
     return kVf + be32(count) + entries;
@@ -285,6 +294,10 @@ TEST(StsdReader, sample_entries_give_codec_and_stream_facts)
              StsdCase{"upper_case_hvc1", stsd(1, videoEntry("HVC1", 640, 480)), 1, 640, 480, 0, 0, 0, 0},
              StsdCase{"hev1", stsd(1, videoEntry("hev1", 640, 480)), 1, 640, 480, 0, 0, 0, 0},
              StsdCase{"mp4v", stsd(1, videoEntry("mp4v", 352, 288)), 2, 352, 288, 0, 0, 0, 0},
+             // JPEG named in its esds (as the muxer writes it); MPEG-4 Part 2
+             // (object type 0x20) is no codec the reader hands on.
+             StsdCase{"mp4v_jpeg", stsd(1, mp4vEntry(0x6C)), 2, 352, 288, 0, 0, 0, 0},
+             StsdCase{"mp4v_mpeg4_part2", stsd(1, mp4vEntry(0x20)), -1, 352, 288, 0, 0, 0, 0},
              StsdCase{"fLaC", stsd(1, audioEntry("fLaC", 1, 16, 8000)), 4, 0, 0, 1, 16, 8000, 0},
              // The esds child overrides channels and rate with the AAC configuration.
              StsdCase{"mp4a_with_esds", stsd(1, audioEntry("mp4a", 1, 16, 8000, esdsBox(esdsPayload(0x40, aacLc)))), 3,

@@ -106,14 +106,12 @@ kv_add_test(player_padding_test LABEL unit
   LIBS kv_playcore_testutil
   TIMEOUT 300)
 
-# Other writers' files (AVI, MP4, fragmented MP4) against ffmpeg's reading:
-# two groups, so that they run side by side.
-kv_add_test(player_other_writers_mp4_test LABEL unit
-  SOURCES play/other_writers_mp4_test.cpp play/OtherWritersTable.cpp
-  LIBS kv_playcore_testutil
-  TIMEOUT 300)
-
-kv_add_test(player_other_writers_avi_test LABEL unit
-  SOURCES play/other_writers_avi_test.cpp play/OtherWritersTable.cpp
-  LIBS kv_playcore_testutil
-  TIMEOUT 300)
+# Other writers' files (AVI, MP4, fragmented MP4) against ffmpeg's reading,
+# the rows grown from a matrix: a group per part of it, so that they run side
+# by side and each stays short on a loaded machine.
+foreach(_part avi mp4 fmp4 avi_layout mp4_layout fmp4_layout)
+  kv_add_test(player_other_writers_${_part}_test LABEL unit
+    SOURCES play/other_writers_${_part}_test.cpp play/OtherWritersTable.cpp
+    LIBS kv_playcore_testutil
+    TIMEOUT 300)
+endforeach()

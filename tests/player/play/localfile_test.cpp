@@ -1,6 +1,7 @@
 // Local file play and thumbnails of files the record classes wrote.
 #include "PlayTestUtil.h"
 
+#include "KvDecimalText.h"
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
 #include "KvVideoSink.h"
@@ -648,6 +649,17 @@ TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
 } // namespace
 
 namespace {
+// The "h264" fixture at 25 a second copied by ffmpeg into `path` with these
+// output options; false when ffmpeg could not.
+bool copyOfTheFixture(const std::string &path, const std::string &options)
+{
+    int status = -1;
+    rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + playtest::videoFixture("h264") + "' -c copy " + options
+                     + " '" + path + "'",
+                 &status);
+    return status == 0;
+}
+
 // A file of the "h264" fixture (key frames at its pictures 0 and 10, 25 a
 // second) in a form the player reads: the record-file entry points' own
 // files, or ffmpeg's fragmented MP4 of it.
@@ -671,11 +683,7 @@ TEST_P(SeekToPlace, shows_the_picture_at_the_time_asked_and_plays_on_from_it)
     const PlaceCase &c = GetParam();
     const std::string path = rectest::tempPath(std::string("seek_place_") + c.name + c.extension);
     if (c.fragmented) {
-        int status = -1;
-        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + playtest::videoFixture("h264") +
-                         "' -c copy -movflags frag_keyframe+empty_moov+default_base_moof '" + path + "'",
-                     &status);
-        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(copyOfTheFixture(path, "-movflags frag_keyframe+empty_moov+default_base_moof"));
     } else {
         ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
     }
@@ -730,11 +738,15 @@ std::string longGroupFile(const std::string &ext)
     return status == 0 ? path : std::string();
 }
 
+// A time for ffmpeg's -ss, with the point it reads whatever the machine's
+// locale (std::to_string wrote "2,000000" under a French one).
+std::string seekText(double seconds) { return kvtext::fixed_text(seconds, 6); }
+
 // The first luma byte ffmpeg shows at `seconds` into the file.
 int ffmpegLumaAt(const std::string &path, double seconds)
 {
     const std::string out =
-        rectest::run("ffmpeg -nostdin -v error -ss " + std::to_string(seconds) + " -i '" + path
+        rectest::run("ffmpeg -nostdin -v error -ss " + seekText(seconds) + " -i '" + path
                      + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p - | od -An -tu1 -N1");
     return out.empty() ? -1 : std::stoi(out);
 }
@@ -793,7 +805,7 @@ std::string greyRampFile(const std::string &name, int seconds, const std::string
 // Pictures ffmpeg decodes from `seconds` into the file to its end.
 int ffmpegPicturesFrom(const std::string &path, double seconds)
 {
-    const std::string out = rectest::run("ffmpeg -nostdin -v quiet -ss " + std::to_string(seconds) + " -i '" + path
+    const std::string out = rectest::run("ffmpeg -nostdin -v quiet -ss " + seekText(seconds) + " -i '" + path
                                          + "' -map 0:v -f framecrc - | grep -c '^0,'");
     return out.empty() ? -1 : std::stoi(out);
 }
@@ -1067,10 +1079,7 @@ TEST_P(ThumbnailRule, the_picture_at_the_time_asked_once)
     if (c.own && !c.ffmpeg) {
         ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
     } else if (c.own) {
-        int status = -1;
-        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + source + "' -c copy " + c.ffmpeg + " '" + path + "'",
-                     &status);
-        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(copyOfTheFixture(path, c.ffmpeg));
     } else {
         ASSERT_TRUE(playtest::writeOtherWritersMp4(path, c.ffmpeg, 50));
         source = path;
