@@ -482,13 +482,17 @@ QMap<int, bool> kvTreeModel::updateChannels(quint64 deviceId, int count)
 
 void kvTreeModel::Synctogroup(quint64 deviceId)
 {
-    const QList<kvChannelData *> channels = m_deviceChannels;
-    for (kvChannelData *ch : channels) {
-        if (ch->getDeviceID() != deviceId)
-            continue;
-        m_deviceChannels.removeAll(ch);
+    // The device's channels leave the list in one pass: a search of the whole
+    // list for each of them made deleting every device of a site cost its
+    // channels squared.
+    QList<kvChannelData *> kept;
+    QList<kvChannelData *> gone;
+    kept.reserve(m_deviceChannels.size());
+    for (kvChannelData *ch : qAsConst(m_deviceChannels))
+        (ch->getDeviceID() == deviceId ? gone : kept).append(ch);
+    m_deviceChannels = kept;
+    for (kvChannelData *ch : qAsConst(gone))
         delChild(ch, true);
-    }
     if (kvGroupData *node = m_deviceNodes.value(deviceId, nullptr)) {
         m_deviceNodes.remove(deviceId);
         delgroupdevice(node, true);
