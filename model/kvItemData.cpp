@@ -113,6 +113,13 @@ int kvItemData::indexOf(const kvItemData *child) const
     const int hint = child->m_rowHint;
     if (hint >= 0 && hint < m_children.size() && m_children.at(hint) == child)
         return hint;
+    // One row taken out or put in above it: found next to the hint.
+    for (int near : {hint - 1, hint + 1}) {
+        if (near >= 0 && near < m_children.size() && m_children.at(near) == child) {
+            child->m_rowHint = near;
+            return near;
+        }
+    }
     // Rows changed above the child (or it is not ours): number them all, so
     // that every other child is found at once too.
     // Backwards, so that a node listed twice keeps its first row as QList::indexOf gives it.

@@ -470,7 +470,7 @@ QString kvTreeModel::nodeName(const QModelIndex &index) const
 QList<KvTreeViewModel::Channel> kvTreeModel::channelList() const
 {
     QList<Channel> list;
-    for (kvChannelData *c : m_deviceChannels) {
+    for (kvChannelData *c : deviceChannels()) {
         if (!c)
             continue;
         Channel entry;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMultiMap>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 class DeviceIteminfo;
@@ -170,7 +171,7 @@ public:
     void updateTreeForLocalRecordStategyID(qint64 strategyId);
     const QMap<quint64, kvGroupData *> &groups() const { return m_groups; }
     const QMap<quint64, kvGroupData *> &deviceNodes() const { return m_deviceNodes; }
-    const QList<kvChannelData *> &deviceChannels() const { return m_deviceChannels; }
+    const QList<kvChannelData *> &deviceChannels() const;
     QMap<quint64, QMultiMap<quint64, kvChannelData *>> channelsByDevice() const { return m_channelsByDevice; }
 
     // ---- collecting ----
@@ -369,6 +370,7 @@ private:
     // Deletes the channels' rows and nodes; with releaseBinding their devices also give the numbers back.
     void delChannelRows(const QList<quint64> &ids, QObject *receiver, bool releaseBinding);
     void removeChannelNode(kvChannelData *channel);
+    void dropGoneDeviceChannels() const;
     void moveNode(kvItemData *node, kvItemData *target, int destRow);
     void moveAfter(kvItemData *node, kvItemData *target);
     bool storeNodeParent(kvItemData *node, quint64 newParent);
@@ -407,7 +409,10 @@ private:
     int m_btnOffset = 30;
     QMap<quint64, kvGroupData *> m_groups;
     QMap<quint64, kvGroupData *> m_deviceNodes;
-    QList<kvChannelData *> m_deviceChannels;
+    mutable QList<kvChannelData *> m_deviceChannels;
+    // Channels of the source tree deleted with their device, still in the
+    // list above until its next use drops them all at once.
+    mutable QSet<const kvChannelData *> m_deviceChannelsGone;
     QMap<quint64, quint64> m_collectedGroupIds;
     QMap<quint64, kvGroupData *> m_importGroups;
     QMap<quint64, kvChannelData *> m_importChannels;

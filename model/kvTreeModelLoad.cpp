@@ -238,6 +238,8 @@ void kvTreeModel::insertChannelData(kvGroupData *group, bool import)
 
 void kvTreeModel::initDeviceModel()
 {
+    // Before new channels come: none may take the address of a deleted one.
+    dropGoneDeviceChannels();
     kvTreeEnv *env = kvTreeEnv::instance();
     for (DeviceIteminfo *dev : env->devices()) {
         const quint64 devId = env->deviceId(dev);
@@ -482,17 +484,48 @@ QMap<int, bool> kvTreeModel::updateChannels(quint64 deviceId, int count)
 
 void kvTreeModel::Synctogroup(quint64 deviceId)
 {
-    const QList<kvChannelData *> channels = m_deviceChannels;
-    for (kvChannelData *ch : channels) {
-        if (ch->getDeviceID() != deviceId)
-            continue;
-        m_deviceChannels.removeAll(ch);
+    // The device's channels are its node's children; the list drops them at
+    // its next use, in one pass for every device deleted meanwhile (a search
+    // of the whole list for each channel made deleting a site's devices cost
+    // its channels squared).
+    QList<kvChannelData *> gone;
+    if (kvGroupData *node = m_deviceNodes.value(deviceId, nullptr)) {
+        for (kvItemData *child : node->children())
+            if (auto *ch = qobject_cast<kvChannelData *>(child); ch && ch->getDeviceID() == deviceId)
+                gone.append(ch);
+    } else {
+        for (kvChannelData *ch : qAsConst(m_deviceChannels))
+            if (ch->getDeviceID() == deviceId)
+                gone.append(ch);
+    }
+    for (kvChannelData *ch : qAsConst(gone)) {
+        m_deviceChannelsGone.insert(ch);
         delChild(ch, true);
     }
     if (kvGroupData *node = m_deviceNodes.value(deviceId, nullptr)) {
         m_deviceNodes.remove(deviceId);
         delgroupdevice(node, true);
     }
+}
+
+void kvTreeModel::dropGoneDeviceChannels() const
+{
+    if (m_deviceChannelsGone.isEmpty())
+        return;
+    // Only the addresses are compared: the nodes were deleted.
+    QList<kvChannelData *> kept;
+    kept.reserve(m_deviceChannels.size());
+    for (kvChannelData *ch : qAsConst(m_deviceChannels))
+        if (!m_deviceChannelsGone.contains(ch))
+            kept.append(ch);
+    m_deviceChannels = kept;
+    m_deviceChannelsGone.clear();
+}
+
+const QList<kvChannelData *> &kvTreeModel::deviceChannels() const
+{
+    dropGoneDeviceChannels();
+    return m_deviceChannels;
 }
 
 void kvTreeModel::updateChkchs(quint64 deviceId)

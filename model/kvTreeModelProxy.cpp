@@ -64,7 +64,10 @@ void kvTreeModelProxy::updateSoon() { m_statusUpdate.request(); }
 void kvTreeModelProxy::update()
 {
     m_statusUpdate.answered();
+    // As many nodes as the last time, most likely: made room for at once.
+    const int nodes = m_accepted.size();
     m_accepted.clear();
+    m_accepted.reserve(nodes);
     // Every group tested asks for its device: from one table for the whole re-filter.
     const kvtree::DeviceWalk walk;
     if (auto *tree = qobject_cast<kvTreeModel *>(sourceModel())) {

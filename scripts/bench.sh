@@ -64,7 +64,7 @@ done
 # The benchmarks that take --scale: those whose source asks for it.
 scaled=()
 for dir in "$here"/bench/*/; do
-  if grep -qs 'kvbench::workScale' "$dir"*.cpp; then
+  if grep -qs 'workScale(argc' "$dir"*.cpp; then
     scaled+=($(sed -n 's/^add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$dir"CMakeLists.txt))
   fi
 done

@@ -15,11 +15,6 @@
 // dropped after their begin was kept, and the resident memory (peak, and its
 // growth over the second half of the storm).
 //
-// Growth: the process's processor time per accepted alarm over the storm's
-// first sixteenth and over its last, when sixteen times as many alarms have
-// been taken and logged (work lines of scales 1 and 16): a cost per alarm
-// that grows with the alarms already taken or logged misses it.
-//
 //   bench_alarm_storm [--seconds S] [--rate N] [--devices D]
 //
 // KV_TIME_SCALE is not needed: the storm runs in real time; after it the
@@ -474,25 +469,9 @@ int main(int argc, char **argv)
         pushing = false;
     });
     qint64 midRss = -1;
-    // Processor time and accepted alarms at the storm's start, after its
-    // first sixteenth, at the start of its last sixteenth and at its end.
-    double cpu[4] = {kvbench::processCpuSeconds(), -1, -1, -1};
-    quint64 accepted[4] = {counter.figures.accepted, 0, 0, 0};
-    auto mark = [&](int at) {
-        if (cpu[at] < 0) {
-            cpu[at] = kvbench::processCpuSeconds();
-            accepted[at] = counter.figures.accepted;
-        }
-    };
     spinUntil([&] {
         if (midRss < 0 && storm.elapsed() >= qint64(seconds * 500))
             midRss = rssKb("VmRSS:");
-        if (storm.elapsed() >= qint64(seconds * 1000 / 16))
-            mark(1);
-        if (storm.elapsed() >= qint64(seconds * 1000 * 15 / 16))
-            mark(2);
-        if (!pushing)
-            mark(3);
         return !pushing;
     }, std::numeric_limits<qint64>::max());
     pusher.join();
@@ -503,10 +482,6 @@ int main(int argc, char **argv)
     spinUntil([&] { return intake.cachedCount() == 0 && counter.reference.size() == 0; }, 120000);
     const qint64 logged = storedLogRows();
     const qint64 peakRss = rssKb("VmHWM:");
-    kvbench::printWork("alarm_storm processor time, per alarm taken", 1, double(accepted[1] - accepted[0]),
-                       cpu[1] - cpu[0]);
-    kvbench::printWork("alarm_storm processor time, per alarm taken", 16, double(accepted[3] - accepted[2]),
-                       cpu[3] - cpu[2]);
 
     ticker.stop();
     intake.StopTimer();

@@ -90,6 +90,10 @@ std::vector<QJsonObject> groupReplies()
     return out;
 }
 
+// The processor seconds of the last cycle's walk and rebuild.
+double g_walkCpu = 0;
+double g_rebuildCpu = 0;
+
 // The cycle: returns {walk ms, rebuild ms}.
 std::pair<double, double> runCycle(DeviceIteminfo *device)
 {
@@ -100,10 +104,12 @@ std::pair<double, double> runCycle(DeviceIteminfo *device)
     const std::vector<QJsonObject> groups = groupReplies();
     QElapsedTimer t;
     t.start();
+    const kvbench::ThreadClock walkCpu;
     cycle.startCycle();
     for (const QJsonObject &g : groups)
         cycle.Attendance_rspSlot(g);
     const double walk = t.nsecsElapsed() / 1e6;
+    g_walkCpu = walkCpu.seconds();
     cycle.Attendance_rspSlot(reply("Attendance_SearchSnapedFaces_VMS", {{QStringLiteral("Count"), g_people}}));
     for (int p = 0; p < g_people; p += 50)
         cycle.Attendance_rspSlot(reply("Attendance_GetSnapedFaces_VMS",
@@ -113,8 +119,10 @@ std::pair<double, double> runCycle(DeviceIteminfo *device)
     const QJsonObject last = reply("Attendance_GetAddedFacesById_VMS",
                                    {{QStringLiteral("FaceInfo"), infos(g_people - 50, 50)}});
     t.restart();
+    const kvbench::ThreadClock rebuildCpu;
     cycle.Attendance_rspSlot(last); // the rebuild
     const double rebuild = t.nsecsElapsed() / 1e6;
+    g_rebuildCpu = rebuildCpu.seconds();
     if (cycle.m_picInfos.size() != g_people || cycle.m_faceIds.size() != (kGroups - 1) * g_groupOffset + g_idsPerGroup)
         std::fprintf(stderr, "unexpected result: %d cards, %d ids\n", int(cycle.m_picInfos.size()),
                      int(cycle.m_faceIds.size()));
@@ -209,11 +217,13 @@ int main(int argc, char **argv)
     device.m_realProtocol = 0;
     for (qint64 g = 1; g <= kGroups; ++g)
         device.m_faceGroups.insert(g, QJsonObject{{QStringLiteral("Id"), g}, {QStringLiteral("Name"), QString::number(g)}});
-    std::vector<double> walks, rebuilds, refWalks, refRebuilds, ratios;
+    std::vector<double> walks, rebuilds, refWalks, refRebuilds, ratios, walkCpus, rebuildCpus;
     for (int r = 0; r < rounds; ++r) {
         const auto c = runCycle(&device);
         const auto ref = runReference();
         walks.push_back(c.first);
+        walkCpus.push_back(g_walkCpu);
+        rebuildCpus.push_back(g_rebuildCpu);
         rebuilds.push_back(c.second);
         refWalks.push_back(ref.first);
         refRebuilds.push_back(ref.second);
@@ -225,8 +235,9 @@ int main(int argc, char **argv)
                 median(refRebuilds));
     const double ratio = median(ratios);
     kvbench::printWork("attendance_cycle de-duplicate the groups' ids, per id", scale, double(kGroups) * g_idsPerGroup,
-                       median(walks) / 1e3);
-    kvbench::printWork("attendance_cycle rebuild counters and cards, per person", scale, g_people, median(rebuilds) / 1e3);
+                       kvbench::medianOf(walkCpus));
+    kvbench::printWork("attendance_cycle rebuild counters and cards, per person", scale, g_people,
+                       kvbench::medianOf(rebuildCpus));
     const bool met = kvbench::printJudged(
         "attendance_cycle de-duplicate and rebuild vs hash reference" + kvbench::scaleTag(scale),
         kvbench::format("%.2f ms (reference %.2f)", median(walks) + median(rebuilds), median(refWalks) + median(refRebuilds)),

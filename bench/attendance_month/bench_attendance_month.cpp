@@ -117,14 +117,20 @@ qint64 sqliteAggregate(const std::vector<Capture> &caps, int *groups)
     return t.nsecsElapsed();
 }
 
+// The processor seconds of the last calculation and of the last table model feeding.
+double g_calcCpu = 0;
+double g_tableCpu = 0;
+
 qint64 calculation(const QList<QJsonObject> &caps, const QMap<qint64, KvPersonData *> &persons, int *rows)
 {
     KvAttendanceCalculationModel m;
     m.SetFaceRecord(persons.keys(), kFirstDay, kFirstDay.addDays(kDays - 1));
     QElapsedTimer t;
     t.start();
+    const kvbench::ThreadClock cpu;
     m.SetCalculatData(caps, {}, persons);
     const qint64 ns = t.nsecsElapsed();
+    g_calcCpu = cpu.seconds();
     *rows = m.rowCount();
     return ns;
 }
@@ -140,6 +146,7 @@ qint64 tableModel(const QJsonArray &caps, int pageSize, const QList<QJsonObject>
     m.setInitTime(QTime(8, 30), QTime(17, 30), {6, 7});
     QElapsedTimer t;
     t.start();
+    const kvbench::ThreadClock cpu;
     for (int i = 0; i < caps.size(); i += pageSize) {
         QJsonArray page;
         for (int k = i; k < std::min<int>(caps.size(), i + pageSize); ++k)
@@ -147,6 +154,7 @@ qint64 tableModel(const QJsonArray &caps, int pageSize, const QList<QJsonObject>
         m.setInfo(page);
     }
     const qint64 ns = t.nsecsElapsed();
+    g_tableCpu = cpu.seconds();
     *late = 0;
     for (KvAttendanceObj *o : qAsConst(m.objects))
         *late += o->lateCount;
@@ -209,7 +217,9 @@ MonthRun measureMonth(int persons, int rounds)
         int groups = 0, rows = 0, late = 0, lateOne = 0;
         const double ref = double(sqliteAggregate(caps, &groups));
         const double calc = double(calculation(objects, persons_, &rows));
+        const double calcCpu = g_calcCpu;
         const double paged = double(tableModel(array, kPageSize, people, &late));
+        const double pagedCpu = g_tableCpu;
         const double one = double(tableModel(array, array.size(), people, &lateOne));
         std::printf("round %d: %zu captures, sqlite3 %.1f ms (%d groups), calculation %.1f ms (%d rows), "
                     "pages of %d %.1f ms, one call %.1f ms (late days %d and %d)\n",
@@ -218,8 +228,8 @@ MonthRun measureMonth(int persons, int rounds)
         run.calcRatio.push_back(calc / ref);
         run.pagesRatio.push_back(paged / ref);
         run.pagesOverOne.push_back(paged / one);
-        calcTimes.push_back(calc / 1e9);
-        pagedTimes.push_back(paged / 1e9);
+        calcTimes.push_back(calcCpu);
+        pagedTimes.push_back(pagedCpu);
     }
     qDeleteAll(persons_);
     run.calcSeconds = kvbench::medianOf(calcTimes);

@@ -135,10 +135,14 @@ int exercise(QSortFilterProxyModel &proxy, const std::function<void(const QStrin
     return check;
 }
 
+// The device model's processor time of the last deviceModelRound.
+double g_deviceCpu = 0;
+
 double deviceModelRound(const std::vector<Device> &devices, int &check, Steps &steps, bool readRows = false)
 {
     std::vector<std::unique_ptr<DeviceIteminfo>> objects;
     objects.reserve(devices.size());
+    const kvbench::ThreadClock cpu;
     QElapsedTimer timer;
     timer.start();
     KvEquipmentModel model;
@@ -164,6 +168,7 @@ double deviceModelRound(const std::vector<Device> &devices, int &check, Steps &s
             model.filterInputDevByName(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
         },
         steps, readRows, readRows ? RowOrder(deviceTableLess) : RowOrder());
+    g_deviceCpu = cpu.seconds();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -227,7 +232,7 @@ int main(int argc, char **argv)
         bestDevice = std::min(bestDevice, device);
         bestStandard = std::min(bestStandard, standard);
         ratios.push_back(device / standard);
-        deviceTimes.push_back(device / 1e3);
+        deviceTimes.push_back(g_deviceCpu);
         sameCounts = sameCounts && deviceSteps.shown == standardSteps.shown;
         shown = deviceSteps.shown;
         std::printf("round %d: device model %.1f ms, standard model %.1f ms, ratio %.2f\n", r + 1, device, standard,

@@ -21,8 +21,9 @@
 //            per device cost hundreds of times the reference).
 // Goals: each step under its goal against its reference, and the time per
 // channel at 16x within 1.5 of that at 1x (scripts/bench.sh judges the
-// growth from the work lines). Every step starts with cold caches
-// (kvbench::coldCaches), on both sides and at both sizes.
+// growth from the work lines). Times are the GUI thread's processor time;
+// every step starts with cold caches (kvbench::coldCaches), on both sides
+// and at both sizes.
 //
 //   bench_device_tree [--scale N] [--rounds R]
 #include "BenchFrames.h"
@@ -58,6 +59,7 @@ const char *const kGoalLoad = "< 3";
 const char *const kGoalWalk = "< 3";
 const char *const kGoalFilter = "< 3";
 const char *const kGoalBurst = "< 8";
+const char *const kGoalRemove = "< 3";
 
 // The start-up environment with the stored rows handed over from memory
 // instead of the database.
@@ -171,7 +173,7 @@ long long walk(const QAbstractItemModel &m, const QModelIndex &parent)
 }
 
 struct Times {
-    double load = 0, walk = 0, filter = 0, burst = 0;
+    double load = 0, walk = 0, filter = 0, burst = 0, remove = 0;
     long long check = 0;
 };
 
@@ -182,23 +184,24 @@ Times runOurs(Site &site)
     kvTreeModel::setGroupModel(&tree);
     auto proxies = pageProxies(&tree);
     kvbench::coldCaches();
-    QElapsedTimer clock;
-    clock.start();
+    // The steps' processor time on this thread (the machine's other work
+    // does not count; see kvbench::ThreadClock).
+    kvbench::ThreadClock clock;
     tree.InitData(nullptr);
     tree.copyGroupData(true);
     tree.copyChannelData();
     tree.initModel();
-    t.load = clock.nsecsElapsed() / 1e9;
+    t.load = clock.seconds();
 
     kvbench::coldCaches();
     clock.restart();
     t.check += walk(tree, QModelIndex());
-    t.walk = clock.nsecsElapsed() / 1e9;
+    t.walk = clock.seconds();
 
     kvbench::coldCaches();
     clock.restart();
     proxies.front()->update();
-    t.filter = clock.nsecsElapsed() / 1e9;
+    t.filter = clock.seconds();
 
     // The burst: the pages follow the device model's status signal as the
     // analysis pages do; the health table follows it itself.
@@ -225,6 +228,15 @@ Times runOurs(Site &site)
         dev->m_logined = false;
         dev->m_connectStatus = 0;
     }
+
+    kvbench::coldCaches();
+    clock.restart();
+    tree.initDeviceModel();
+    t.check += tree.deviceChannels().size();
+    for (auto &dev : site.devices)
+        tree.Synctogroup(quint64(dev->m_id));
+    t.remove = clock.seconds();
+    t.check += tree.deviceChannels().isEmpty() ? 1 : 0;
     kvTreeModel::setGroupModel(nullptr);
     return t;
 }
@@ -242,8 +254,9 @@ Times runReference(const Site &site)
         proxies.push_back(std::move(p));
     }
     kvbench::coldCaches();
-    QElapsedTimer clock;
-    clock.start();
+    // The steps' processor time on this thread (the machine's other work
+    // does not count; see kvbench::ThreadClock).
+    kvbench::ThreadClock clock;
     auto *devicesRoot = new QStandardItem(QStringLiteral("Devices"));
     auto *customRoot = new QStandardItem(QStringLiteral("Custom"));
     model.appendRow(devicesRoot);
@@ -259,17 +272,17 @@ Times runReference(const Site &site)
         for (int c = 0; c < kChannels; ++c)
             group->appendRow(new QStandardItem(site.env.channels.at(o.second * kChannels + c).m_name));
     }
-    t.load = clock.nsecsElapsed() / 1e9;
+    t.load = clock.seconds();
 
     kvbench::coldCaches();
     clock.restart();
     t.check += walk(model, QModelIndex());
-    t.walk = clock.nsecsElapsed() / 1e9;
+    t.walk = clock.seconds();
 
     kvbench::coldCaches();
     clock.restart();
     proxies.front()->setFilterFixedString(QStringLiteral("CH"));
-    t.filter = clock.nsecsElapsed() / 1e9;
+    t.filter = clock.seconds();
 
     // What two coalesced runs of the burst cost: the four re-filters and a
     // table rebuild of one row per recorder, twice.
@@ -289,6 +302,20 @@ Times runReference(const Site &site)
         t.check += table.rowCount();
     }
     t.burst = kvbench::threadCpuSeconds() - before;
+
+    kvbench::coldCaches();
+    clock.restart();
+    QStandardItemModel source;
+    for (int i = 0; i < site.recorders; ++i) {
+        auto *device = new QStandardItem(site.devices.at(size_t(i))->m_name);
+        for (int c = 0; c < kChannels; ++c)
+            device->appendRow(new QStandardItem(QStringLiteral("CH%1").arg(c + 1)));
+        source.appendRow(device);
+    }
+    t.check += source.rowCount();
+    while (source.rowCount() > 0)
+        source.removeRow(source.rowCount() - 1);
+    t.remove = clock.seconds();
     return t;
 }
 
@@ -308,7 +335,7 @@ int main(int argc, char **argv)
             rounds = std::max(1, std::atoi(argv[++i]));
 
     Site site(kBaseRecorders * scale);
-    std::vector<double> load, walkTimes, filter, burst, rLoad, rWalk, rFilter, rBurst;
+    std::vector<double> load, walkTimes, filter, burst, removal, rLoad, rWalk, rFilter, rBurst, rRemoval;
     long long check = 0;
     for (int r = 0; r < rounds; ++r) {
         const Times ours = runOurs(site);
@@ -318,14 +345,17 @@ int main(int argc, char **argv)
         walkTimes.push_back(ours.walk);
         filter.push_back(ours.filter);
         burst.push_back(ours.burst);
+        removal.push_back(ours.remove);
         rLoad.push_back(ref.load);
         rWalk.push_back(ref.walk);
         rFilter.push_back(ref.filter);
         rBurst.push_back(ref.burst);
+        rRemoval.push_back(ref.remove);
         std::printf("round %d, %d recorders x %d channels: load %.1f ms (ref %.1f), walk %.1f (%.1f), "
-                    "filter %.1f (%.1f), burst %.1f (%.1f)\n",
+                    "filter %.1f (%.1f), burst %.1f (%.1f), remove %.1f (%.1f)\n",
                     r + 1, site.recorders, kChannels, ours.load * 1e3, ref.load * 1e3, ours.walk * 1e3, ref.walk * 1e3,
-                    ours.filter * 1e3, ref.filter * 1e3, ours.burst * 1e3, ref.burst * 1e3);
+                    ours.filter * 1e3, ref.filter * 1e3, ours.burst * 1e3, ref.burst * 1e3, ours.remove * 1e3,
+                    ref.remove * 1e3);
     }
     const std::string tag = kvbench::scaleTag(scale);
     const double channels = site.channels();
@@ -343,6 +373,7 @@ int main(int argc, char **argv)
     judge("walk", walkTimes, rWalk, kGoalWalk);
     judge("filter", filter, rFilter, kGoalFilter);
     judge("burst", burst, rBurst, kGoalBurst);
+    judge("remove", removal, rRemoval, kGoalRemove);
     if (check == 0)
         std::fprintf(stderr, "device_tree: nothing was walked\n");
     return met && check != 0 ? 0 : 3;

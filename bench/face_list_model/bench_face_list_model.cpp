@@ -51,8 +51,12 @@ long long readAll(const QAbstractItemModel &model, int checkRole)
     return sum;
 }
 
+// The model's processor time of the last runOurs.
+double g_oursCpu = 0;
+
 qint64 runOurs(const QList<QJsonObject> &faces, long long &sum)
 {
+    const kvbench::ThreadClock cpu;
     QElapsedTimer t;
     t.start();
     KvFaceConfigModel model;
@@ -62,6 +66,7 @@ qint64 runOurs(const QList<QJsonObject> &faces, long long &sum)
     for (int r = 0; r < model.rowCount(); ++r)
         model.setData(model.index(r, 0), 0, KvFaceConfigModel::kCheckRole);
     sum += model.getChkLs().size();
+    g_oursCpu = cpu.seconds();
     return t.nsecsElapsed();
 }
 
@@ -96,7 +101,7 @@ double medianRatio(int count, int rounds, long long &sum, double *oursSeconds = 
         const qint64 ours = runOurs(faces, sum);
         const qint64 reference = runReference(faces, sum);
         ratios.push_back(double(ours) / double(std::max<qint64>(reference, 1)));
-        times.push_back(ours / 1e9);
+        times.push_back(g_oursCpu);
         std::printf("  %6d faces: model %8.2f ms, reference %8.2f ms\n", count, ours / 1e6, reference / 1e6);
     }
     if (oursSeconds)

@@ -86,10 +86,14 @@ std::vector<Found> makeRecords(int count)
 }
 
 // The client's path: parse, filter, merge into the model, sort once.
+// The merge's processor time of the last mergeRun.
+double g_mergeCpu = 0;
+
 qint64 mergeRun(const std::vector<Found> &records, int *rows)
 {
     KvOnlineDevicesModel model;
     KvOnlineFoundList list(&model);
+    const kvbench::ThreadClock cpu;
     QElapsedTimer t;
     t.start();
     for (const Found &f : records) {
@@ -100,6 +104,7 @@ qint64 mergeRun(const std::vector<Found> &records, int *rows)
     }
     model.updateModel();
     const qint64 ns = t.nsecsElapsed();
+    g_mergeCpu = cpu.seconds();
     *rows = model.rowCount();
     return ns;
 }
@@ -134,7 +139,7 @@ double ratioAt(int count, int rounds, double *mergeSeconds = nullptr)
         const qint64 merged = mergeRun(records, &mergedRows);
         const qint64 hashed = hashRun(records, &hashRows);
         ratios.push_back(double(merged) / double(std::max<qint64>(hashed, 1)));
-        times.push_back(merged / 1e9);
+        times.push_back(g_mergeCpu);
     }
     if (mergeSeconds)
         *mergeSeconds = kvbench::medianOf(times);

@@ -255,7 +255,9 @@ int main(int argc, char **argv)
         auto t0 = kvbench::Clock::now();
         const Result a = hand_run(in);
         auto t1 = kvbench::Clock::now();
+        const kvbench::ThreadClock cpu;
         const Result b = engine_run(in, spec);
+        const double engineCpu = cpu.seconds();
         auto t2 = kvbench::Clock::now();
         if (a.saved.size() != b.saved.size())
             return 1;
@@ -264,7 +266,7 @@ int main(int argc, char **argv)
         best_hand = std::min(best_hand, th);
         best_engine = std::min(best_engine, te);
         ratios.push_back(te / th);
-        engineTimes.push_back(te);
+        engineTimes.push_back(engineCpu);
     }
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios[ratios.size() / 2];

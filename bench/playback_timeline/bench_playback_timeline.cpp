@@ -113,11 +113,10 @@ int main(int argc, char **argv)
     ctrl.resize(kWidth, ctrl.height());
     ctrl.show();
     QCoreApplication::processEvents();
-    QElapsedTimer filling;
-    filling.start();
+    const kvbench::ThreadClock filling;
     fill(ctrl, files);
     kvbench::printWork("playback_timeline bars take a search's files, per file", scale, double(kBars) * files,
-                       filling.nsecsElapsed() / 1e9);
+                       filling.seconds());
     std::vector<std::vector<kvrecordbars::Segment>> segments;
     for (int bar = 0; bar < kBars; ++bar) {
         const auto s = kvrecordbars::barSegments(*ctrl.getAllRecFiles(bar), ctrl.head()->ruler());
@@ -129,11 +128,12 @@ int main(int argc, char **argv)
     double bestPlain = 1e300;
     for (int r = 0; r < rounds; ++r) {
         const double plain = plainRound(segments, image);
+        const kvbench::ThreadClock barsCpu;
         const double bars = barsRound(ctrl, image);
+        barTimes.push_back(barsCpu.seconds());
         bestBars = std::min(bestBars, bars);
         bestPlain = std::min(bestPlain, plain);
         ratios.push_back(bars / plain);
-        barTimes.push_back(bars / 1e3);
         std::printf("round %d: record bars %.2f ms, plain fills %.2f ms, ratio %.2f\n", r + 1, bars, plain,
                     bars / plain);
     }

@@ -136,6 +136,19 @@ int workScale(int argc, char **argv);
 // scale other than 1: " at 16x" (empty at 1x), so that the lines of the two
 // runs stay apart.
 std::string scaleTag(int scale);
+// The calling thread's processor time since it was made: what the work
+// lines take, so that the time the machine's other work keeps the benchmark
+// waiting is in neither size's figure (on a loaded machine that waiting, not
+// the work, made the growth of a linear cost read 2).
+class ThreadClock {
+public:
+    ThreadClock() : m_start(threadCpuSeconds()) {}
+    double seconds() const { return threadCpuSeconds() - m_start; }
+    void restart() { m_start = threadCpuSeconds(); }
+
+private:
+    double m_start;
+};
 // One work line: @work<TAB>work<TAB>scale<TAB>items<TAB>seconds. The same
 // work name at both scales; items as counted at this scale.
 void printWork(const std::string &work, int scale, double items, double seconds);

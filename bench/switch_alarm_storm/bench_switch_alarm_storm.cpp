@@ -32,6 +32,9 @@ constexpr int kDefaultSwitches = 32;
 constexpr int kDefaultReports = 10000;
 constexpr int kPorts = 8;
 
+// The processor seconds of the last run's storm.
+double g_lastCpu = 0;
+
 // Report n of a switch: one of six kinds on one port, so that alarms and
 // their recoveries alternate the way a flapping link makes them.
 QJsonObject report(int n)
@@ -91,12 +94,14 @@ double run(int switches, int reports, bool withPage, int &rows)
     QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
+    const kvbench::ThreadClock cpu;
     for (int n = 0; n < reports; ++n) {
         for (int s = 0; s < switches; ++s)
             model->AnalysisAlarmEvent(devices[size_t(s)].get(), kinds[size_t((n + s) % kinds.size())]);
         QCoreApplication::processEvents(); // the page paints what changed
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    g_lastCpu = cpu.seconds();
     rows = model->storedRows(devices.front().get()).size();
     page.reset();
     Model_ServiceLocator::setEventModelMaker(nullptr);
@@ -129,6 +134,7 @@ int main(int argc, char **argv)
     int rowsPage = 0;
     const double bare = run(switches, reports, false, rowsBare);
     const double paged = run(switches, reports, true, rowsPage);
+    const double pagedCpu = g_lastCpu;
     const double ratio = paged / bare;
     std::printf("%d switches x %d reports: %.2f us per report with no page, %.2f us with the event page "
                 "(%d rows of the shown switch kept); ratio %.2f\n",
@@ -140,7 +146,7 @@ int main(int argc, char **argv)
     std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
     const bool met = ratio <= kGoal;
     kvbench::printWork("switch_alarm_storm reports into the model with the page open, per report", scale,
-                       double(switches) * reports, paged * double(switches) * reports);
+                       double(switches) * reports, pagedCpu);
     kvbench::printResult("bench_switch_alarm_storm" + kvbench::scaleTag(scale), figure, ratioText, "<= 3",
                          met ? "yes" : "NO");
     return met ? 0 : 3;

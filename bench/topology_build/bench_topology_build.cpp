@@ -130,8 +130,9 @@ struct Network {
     }
 };
 
-// Milliseconds of one collection, best of the rounds.
-double collectionMs(KvNetTopology &page, const Network &net, int rounds, int *nodes)
+// Milliseconds of one collection, best of the rounds; the processor
+// milliseconds of the best in *cpuMs.
+double collectionMs(KvNetTopology &page, const Network &net, int rounds, int *nodes, double *cpuMs = nullptr)
 {
     double best = -1;
     QList<DeviceIteminfo *> asked;
@@ -140,14 +141,19 @@ double collectionMs(KvNetTopology &page, const Network &net, int rounds, int *no
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer clock;
         clock.start();
+        const kvbench::ThreadClock cpu;
         page.OnclearSceneRes();
         page.view()->startCollection(asked);
         for (int i = 0; i < net.count; ++i)
             page.OnAnalyseSwitchRes(net.replies.at(i), net.switches.at(size_t(i)).get(), 0);
         const double ms = clock.nsecsElapsed() / 1e6;
+        const double cpuNow = cpu.seconds() * 1e3;
         *nodes = page.levelItems().size();
-        if (best < 0 || ms < best)
+        if (best < 0 || ms < best) {
             best = ms;
+            if (cpuMs)
+                *cpuMs = cpuNow;
+        }
     }
     return best;
 }
@@ -196,20 +202,21 @@ int main(int argc, char **argv)
     page.collectionTimer()->stop();
     int smallNodes = 0;
     int largeNodes = 0;
-    const double a = collectionMs(page, small, rounds, &smallNodes);
+    double aCpu = 0, bCpu = 0, nfCpu = 0, nmCpu = 0;
+    const double a = collectionMs(page, small, rounds, &smallNodes, &aCpu);
     const double ra = perNodeRerooted(page, rounds);
-    const double b = collectionMs(page, large, rounds, &largeNodes);
+    const double b = collectionMs(page, large, rounds, &largeNodes, &bCpu);
     const double rb = perNodeRerooted(page, rounds);
     // Placement at sixteen times the nodes, on networks of neighbours.
     int fewNodes = 0, manyNodes = 0;
     const Network few(kSmallSwitches, true);
-    const double nf = collectionMs(page, few, rounds, &fewNodes);
+    const double nf = collectionMs(page, few, rounds, &fewNodes, &nfCpu);
     const Network many(kSmallSwitches * 16, true);
-    const double nm = collectionMs(page, many, rounds, &manyNodes);
-    kvbench::printWork("topology_build collection and placement, per port entry", 1, small.entries, a / 1e3);
-    kvbench::printWork("topology_build collection and placement, per port entry", 16, large.entries, b / 1e3);
-    kvbench::printWork("topology_build collection and placement of neighbours, per node", 1, fewNodes, nf / 1e3);
-    kvbench::printWork("topology_build collection and placement of neighbours, per node", 16, manyNodes, nm / 1e3);
+    const double nm = collectionMs(page, many, rounds, &manyNodes, &nmCpu);
+    kvbench::printWork("topology_build collection and placement, per port entry", 1, small.entries, aCpu / 1e3);
+    kvbench::printWork("topology_build collection and placement, per port entry", 16, large.entries, bCpu / 1e3);
+    kvbench::printWork("topology_build collection and placement of neighbours, per node", 1, fewNodes, nfCpu / 1e3);
+    kvbench::printWork("topology_build collection and placement of neighbours, per node", 16, manyNodes, nmCpu / 1e3);
     std::printf("topology_build: neighbours only, %d and %d switches, %d and %d nodes: %.4f and %.4f ms per node\n",
                 kSmallSwitches, kSmallSwitches * 16, fewNodes, manyNodes, fewNodes ? nf / fewNodes : 0.0,
                 manyNodes ? nm / manyNodes : 0.0);

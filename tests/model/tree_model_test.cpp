@@ -392,8 +392,14 @@ TEST_F(TreeModelTest, source_tree_of_the_channel_adding_page)
     EXPECT_EQ(node->childAt(2)->itemName(), QStringLiteral("CH3"));
     model->initDeviceModel(); // only devices without a node are added
     EXPECT_EQ(model->rowCount(), 4);
+    QList<kvChannelData *> others;
+    for (kvChannelData *c : model->deviceChannels())
+        if (c->getDeviceID() != 1)
+            others << c;
+    ASSERT_FALSE(others.isEmpty());
     model->Synctogroup(1);
     EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->deviceChannels(), others) << "the other devices' channels stay, in their order";
     model->initDeviceModel(); // the device gets a new node
     EXPECT_EQ(model->rowCount(), 4);
 }
