@@ -770,6 +770,8 @@ struct ExtCase {
 
 class DownloadExtensionTest : public ::testing::TestWithParam<ExtCase> {};
 
+// The extension is read in any letter case: cameras and phones name their
+// files CLIP.AVI.
 TEST_P(DownloadExtensionTest, the_first_three_characters_of_the_extension_choose_the_kind)
 {
     const ExtCase c = GetParam();
@@ -795,7 +797,7 @@ TEST_P(DownloadExtensionTest, the_first_three_characters_of_the_extension_choose
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DownloadExtensionTest,
-                         ::testing::Values(ExtCase{"lower.avi", "RIFF"}, ExtCase{"upper.AVI", nullptr},
+                         ::testing::Values(ExtCase{"lower.avi", "RIFF"}, ExtCase{"upper.AVI", "RIFF"},
                                            ExtCase{"longer.mp4x", "ftyp"}, ExtCase{"other.dat", nullptr}),
                          [](const ::testing::TestParamInfo<ExtCase> &i) {
                              std::string n = i.param.name;
