@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -103,6 +104,12 @@ constexpr int kWindowStateNotRestored = 4156;
 constexpr int kSettingsUnwrittenTitle = 4533;
 constexpr int kSettingsUnwrittenAtEnd = 4528;
 constexpr int kSettingsLostByEarlierRun = 4738;
+constexpr int kFolderNotMadeTitle = 4739;
+constexpr int kFolderNotMade = 4740;
+constexpr int kFolderNotWritable = 4741;
+constexpr int kFolderDiskFull = 4742;
+constexpr int kFolderFileInPlace = 4743;
+constexpr int kFolderRefused = 4744;
 
 struct ClientDatabase {
     const char *connection;
@@ -531,6 +538,35 @@ bool tellSettingsUnwrittenAtEnd()
     tell(startupText(kSettingsUnwrittenTitle),
          startupText(kSettingsUnwrittenAtEnd).arg(shownPath(QFileInfo(file).absolutePath())));
     return false;
+}
+
+void tellUnmadeFolders(const KvAppSettings &settings)
+{
+    QStringList lines;
+    for (const KvAppSettings::UnmadeFolder &u : settings.unmadeFolders()) {
+        int reason = kFolderRefused;
+        switch (u.error) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            reason = kFolderNotWritable;
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            reason = kFolderDiskFull;
+            break;
+        case EEXIST:
+        case ENOTDIR:
+            reason = kFolderFileInPlace;
+            break;
+        default:
+            break;
+        }
+        qWarning() << "start-up: cannot make" << u.path << "errno" << u.error;
+        lines << startupText(kFolderNotMade).arg(shownPath(u.path), startupText(reason));
+    }
+    if (!lines.isEmpty())
+        tell(startupText(kFolderNotMadeTitle), lines.join(QStringLiteral("\n\n")));
 }
 
 void tellSettingsLostByEarlierRun()

@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QString>
 
+class KvAppSettings;
 class QLabel;
 class QPushButton;
 
@@ -96,5 +97,8 @@ bool tellSettingsUnwrittenAtEnd();
 // changes its settings file never took, after the operator had heard they
 // were held; said in a message the operator answers with OK.
 void tellSettingsLostByEarlierRun();
+// At start, once the texts are loaded: the folders of the client's files
+// that could not be made (KvAppSettings::unmadeFolders), each with why.
+void tellUnmadeFolders(const KvAppSettings &settings);
 
 } // namespace kvstartup

@@ -1,6 +1,7 @@
 #pragma once
 #include "KvAppSettingItem.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,15 @@ public:
     // source at start-up. Until then the kind is 0.
     static void setLoginTypeSource(std::function<int()> source);
     static int loginType();
+
+    // A folder of the client's files that the construction could not make
+    // (and that is not there), with the system's reason (errno); none below
+    // one already listed. Start-up says them once the texts are loaded.
+    struct UnmadeFolder {
+        QString path;
+        int error = 0;
+    };
+    QList<UnmadeFolder> unmadeFolders() const;
 
     // The settings file, absolute; empty when none.
     QString fileName() const;
@@ -126,6 +136,7 @@ private:
         QString devicePicture;
         QString deviceVideo;
         QString alarmSound;
+        QList<UnmadeFolder> unmade;
     };
     static Folders prepareFolders();
     void clearEditionFlags();

@@ -6,6 +6,7 @@
 #include "../database/DbTestSupport.h"
 #include "../localconfig/FileAids.h"
 #include "CXmlLanguage.h"
+#include "KvAppPaths.h"
 #include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
 #include "KvStatusBar.h"
@@ -758,6 +759,48 @@ TEST_F(StartupProblems, the_held_settings_message_comes_back_after_a_message_tha
     ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
     KvAppSettingItemBase::closeSettings();
     *GlobalArg::settingConfigPath() = oldPath;
+}
+
+// A folder of the client's files that start-up cannot make is said once the
+// texts are loaded, with why: a base folder on a read-only disk once (not
+// each folder below it), a file in the place of a folder by its name.
+TEST_F(StartupProblems, a_folder_of_the_clients_files_that_cannot_be_made_is_said_at_start)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    constexpr int kTitle = 4739, kNotMade = 4740, kNotWritable = 4741, kFileInPlace = 4743;
+    struct Case {
+        const char *name;
+        QString folder; // said as not made
+        int reason;
+    };
+    QString error;
+    const QString readOnly = install.root() + QStringLiteral("/ro-disk");
+    ASSERT_TRUE(kvtest::mountSmallDisk(readOnly, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::setDiskReadOnly(readOnly, true, &error)) << error.toStdString();
+    const QString blocked = install.root() + QStringLiteral("/blocked-disk");
+    ASSERT_TRUE(kvtest::mountSmallDisk(blocked, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFile(blocked + QStringLiteral("/picture"), "not a folder"));
+    const Case cases[] = {{"read-only disk", readOnly, kNotWritable},
+                          {"a file in its place", blocked + QStringLiteral("/picture"), kFileInPlace}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // An installation on a disk of its own keeps its files beside the program.
+        const QString app = QFileInfo(c.folder).absolutePath() == install.root() ? c.folder : QFileInfo(c.folder).absolutePath();
+        kv::setAppDirOverride(app, app + QStringLiteral("/Lumivest"));
+        KvAppSettings settings;
+        kv::setAppDirOverride(install.appDir(), install.appDir() + QStringLiteral("/Lumivest"));
+        notices.clear();
+        answers = {kOkText};
+        kvstartup::tellUnmadeFolders(settings);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.first(), LoadStringFromID(kNotMade).arg(c.folder, LoadStringFromID(c.reason)));
+    }
+    // Folders that are made say nothing.
+    KvAppSettings fine;
+    notices.clear();
+    kvstartup::tellUnmadeFolders(fine);
+    EXPECT_TRUE(notices.isEmpty());
+    Q_UNUSED(kTitle)
 }
 
 const char kHeldSettingsFile[] = "KV_TEST_HELD_SETTINGS_FILE";
