@@ -110,7 +110,7 @@ TEST(LanguageTable, generated_english_file_has_every_id_with_a_text)
 {
     CXmlLanguage t;
     t.ReadXml(kvtest::programDir() + "/Language/ENU.xml");
-    ASSERT_EQ(t.count(), 4600);
+    ASSERT_EQ(t.count(), 4780);
     for (int id = 0; id < t.count(); ++id)
         EXPECT_FALSE(t.LoadStringFromID(id).trimmed().isEmpty()) << id;
     EXPECT_EQ(t.LoadStringFromID(1036), "The services could not be started.");
