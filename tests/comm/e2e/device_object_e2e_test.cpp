@@ -5,6 +5,7 @@
 #include "DeviceIteminfo.h"
 #include "KvDeviceHooks.h"
 #include "KvDeviceTreeEnv.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
 #include "WrapperTestDevice.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -103,47 +103,6 @@ TEST_F(DeviceObjectE2e, wrong_password_sets_status_5_and_logs_the_device_out)
         kWaitMs));
 }
 
-// Runs the current case again inside a private user, mount and network
-// namespace (unshare -rmn) with its loopback up, where the case may bind
-// port 53 and put its own /etc/resolv.conf and /etc/hosts in place.
-const char kNameNamespace[] = "KV_TEST_NAME_NAMESPACE";
-
-struct NamespaceRun {
-    bool available = false;
-    bool passed = false;
-    QString output;
-};
-
-NamespaceRun runInNameNamespace()
-{
-    NamespaceRun run;
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QStringList args = QCoreApplication::arguments();
-    const QString self = args.takeFirst();
-    QStringList kept{QStringLiteral("-rmn"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("ip link set lo up && exec \"$0\" \"$@\""), self};
-    for (const QString &a : args)
-        if (!a.startsWith(QLatin1String("--gtest_filter")))
-            kept << a;
-    kept << QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kNameNamespace), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("unshare"), kept);
-    if (!p.waitForStarted(kvtest::deadlineMs(kWaitMs)) || !p.waitForFinished(kvtest::deadlineMs(120000))) {
-        p.kill();
-        p.waitForFinished();
-        run.output = QStringLiteral("unshare did not run or did not end");
-        return run;
-    }
-    run.output = QString::fromLocal8Bit(p.readAll());
-    run.available = !run.output.startsWith(QLatin1String("unshare:")) && !run.output.contains(QLatin1String("RTNETLINK"));
-    run.passed = p.exitCode() == 0 && run.output.contains(QLatin1String("[  PASSED  ] 1 test."));
-    return run;
-}
-
 // A file of this run bound over a file of the system, inside the namespace.
 bool bindOver(const QString &source, const char *target)
 {
@@ -158,13 +117,7 @@ bool bindOver(const QString &source, const char *target)
 // from a switched-off recorder. A name the hosts file knows logs in.
 TEST_F(DeviceObjectE2e, a_host_name_that_does_not_resolve_is_told_by_its_cause)
 {
-    if (!qEnvironmentVariableIsSet(kNameNamespace)) {
-        const NamespaceRun run = runInNameNamespace();
-        if (!run.available)
-            GTEST_SKIP() << "no private namespaces here: " << run.output.toStdString();
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
-        return;
-    }
+    KV_RUN_IN_MOUNT_AND_NETWORK_NAMESPACE();
     // The client's English texts, so that the status is compared by its words.
     InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
     ASSERT_FALSE(LoadStringFromID(4745).isEmpty());
