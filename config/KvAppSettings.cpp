@@ -196,7 +196,9 @@ bool KvAppSettings::sync() { return KvAppSettingItemBase::writeSettings(); }
 
 void KvAppSettings::keepMountedFolders()
 {
-    const QString key = QLatin1String(kChosenMountPointsKey);
+    // Read as a list of texts: the settings file gives back a list of one
+    // folder as that one text.
+    const QString key = file_chosenMountPoints.key;
     QSettings *handle = KvAppSettingItemBase::settings();
     kv::setChosenMountPoints(handle ? handle->value(key).toStringList() : QStringList(), [key](const QStringList &folders) {
         if (QSettings *settings = KvAppSettingItemBase::settings())

@@ -73,7 +73,6 @@ public:
     // plain folders of the disk underneath. Start-up calls it once the
     // settings file is read.
     void keepMountedFolders();
-    static constexpr const char *kChosenMountPointsKey = "file/chosenMountPoints";
 
     // Snapshot and record folders of the current login kind ("file-device/..."
     // in device-login mode, "file/..." otherwise): stored value, and default.
@@ -200,6 +199,8 @@ public:
     KvAppSettingItem<QString> file_LastCleanupTime{m_registry, "file/LastCleanupTime", "20230101"};
     KvAppSettingItem<QString> file_device_picture{m_registry, "file-device/picture", m_folders.devicePicture};
     KvAppSettingItem<QString> file_device_video{m_registry, "file-device/video", m_folders.deviceVideo};
+    // The folders chosen while they were mount points (keepMountedFolders).
+    KvAppSettingItem<QVariantList> file_chosenMountPoints{m_registry, "file/chosenMountPoints", QVariantList()};
 
     // ---- sound: the sound file of one alarm kind -------------------------
     KvAppSettingItem<QString> sound_motiondetection{m_registry, "sound/motiondetection", m_folders.alarmSound};
