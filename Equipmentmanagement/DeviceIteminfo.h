@@ -282,6 +282,11 @@ public:
     bool m_chStatesCleared = true;
     bool m_queryAfterLogin = false;
     int m_closeCount = 0;
+    // Why the last attempt to reach the device failed before any connection,
+    // while that was the device's host name: not known to the name server,
+    // or the name server did not answer; none after a look-up that held.
+    enum class NameLookup { Held, NotKnown, NoAnswer };
+    NameLookup m_nameLookup = NameLookup::Held;
     bool m_relayMode = false;
     bool m_offlineAlarmArmed = false;
     bool m_delayLogin = false;

@@ -357,6 +357,8 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
         services->setGroupHttpApiMark(m_groupId, false);
     m_logined = false;
     m_relayMode = false;
+    // The next login looks the name up again.
+    m_nameLookup = NameLookup::Held;
     const KvAppSettings *settings = Model_ServiceLocator::getSettings();
     if (settings && settings->isMirad && m_paramWrap
         && !editionRules().miradRelayQuietModels.contains(m_paramWrap->m_DeviceNameType)) {
@@ -457,6 +459,9 @@ void DeviceIteminfo::LogoutRemoteDev()
 
 namespace {
 // UI text ids of the login states (-1..21) for the tree and for the add dialogs.
+constexpr int kTextHostNotKnown = 4745;
+constexpr int kTextNameServerSilent = 4746;
+
 struct StateText {
     int state;
     int treeText;
@@ -473,6 +478,10 @@ constexpr StateText kStateTexts[] = {
 
 QString DeviceIteminfo::getDevLoginStatus() const
 {
+    // Not reached because its host name did not resolve: said so, with the name.
+    if (!m_logined && m_nameLookup != NameLookup::Held)
+        return LoadStringFromID(m_nameLookup == NameLookup::NotKnown ? kTextHostNotKnown : kTextNameServerSilent)
+            .arg(m_address);
     for (const StateText &entry : kStateTexts) {
         if (entry.state != m_connectStatus)
             continue;

@@ -393,6 +393,17 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
 {
     if (!user)
         user = this;
+    // A host name that did not resolve: said with the device's status, so
+    // that a typo is not taken for a device switched off; the close of the
+    // attempt follows as for any other.
+    if (status == QLatin1String("host not found") || status == QLatin1String("name server no answer")) {
+        m_nameLookup = status == QLatin1String("host not found") ? NameLookup::NotKnown : NameLookup::NoAnswer;
+        if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
+            model->sendDevConnectStatus(deviceId());
+        return;
+    }
+    if (status == QLatin1String("connecting"))
+        m_nameLookup = NameLookup::Held;
     if (m_connectStatus == 8)
         return;
     // A device awaiting its first password ended the login on purpose: the

@@ -152,6 +152,12 @@ enum {
     // The device asked for the unencrypted legacy login after it had logged
     // in with SRP before: refused.
     KvNetLegacyLoginRefused = 165,
+    // The device's host name is not known to the name server (told before
+    // the close of the attempt).
+    KvNetHostNotFound = 166,
+    // The name server did not answer the look-up of the device's host name
+    // (told before the close of the attempt).
+    KvNetNameServerSilent = 167,
 };
 
 void *KvNetConnectionStartV1(const KvNetConnectionParamV1 *param);

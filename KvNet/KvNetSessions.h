@@ -43,6 +43,9 @@ enum {
     KvNetMsgRecordPlayNetworkFrameArrive = 324,
     KvNetMsgOverMaxPlaybackNum = 325,
     KvNetMsgPreviewUltraHd = 326,        // a key frame of at least 3840 x 2160
+    // Live: the open refused with a code none of the above names (the code
+    // is logged): said once, the stream goes on asking while it reconnects.
+    KvNetMsgPreviewRefused = 340,
     KvNetMsgDualtalkClosed = 350,
 };
 

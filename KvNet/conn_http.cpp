@@ -156,8 +156,10 @@ void conn_http_or_https::start(const login_info &info)
         c.req.set(http::field::content_type, "application/json");
     }
     auto self = shared_from_this();
+    resolving_ = true;
     resolver_.async_resolve(info_.ip, std::to_string(info_.port),
                             [self](const boost::system::error_code &ec, boost::asio::ip::tcp::resolver::results_type r) {
+                                self->resolving_ = false;
                                 if (self->stopped_)
                                     return;
                                 if (ec) {

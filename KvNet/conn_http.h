@@ -4,6 +4,7 @@
 // event-check long poll, the heartbeat and the logout.
 #include "DevConnection.h"
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -37,6 +38,8 @@ public:
     void start(const login_info &info);
     void stop();
     void set_check_even(const std::string &text);
+    // The device's host name is being looked up (on the I/O thread).
+    bool resolving() const { return resolving_; }
 
     // Test seam: called on the I/O thread as a request of the main link
     // starts going out (with its path), while it is being written.
@@ -86,6 +89,7 @@ private:
     session_conn *owner_;
     kv::io_context &io_;
     bool stopped_ = false;
+    std::atomic<bool> resolving_{false};
     bool is_https_;
     login_info info_;
     boost::asio::ip::tcp::resolver resolver_;

@@ -99,8 +99,10 @@ void conn_media::start(const login_info &info)
     ticks_since_heartbeat_ = 0;
     arm_timer();
     auto self = shared_from_this();
+    resolving_ = true;
     resolver_.async_resolve(info_.ip, std::to_string(info_.port),
                             [self](const boost::system::error_code &ec, tcp::resolver::results_type r) {
+                                self->resolving_ = false;
                                 if (self->stopped_)
                                     return;
                                 if (ec) {

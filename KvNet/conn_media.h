@@ -7,6 +7,7 @@
 #include "query_set.h"
 #include "srp6/kv_srp6_client.h"
 
+#include <atomic>
 #include <chrono>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -38,6 +39,8 @@ public:
 
     void start(const login_info &info);
     void stop();
+    // The device's host name is being looked up (on the I/O thread).
+    bool resolving() const { return resolving_; }
 
     using result_promise = std::shared_ptr<std::promise<std::uint32_t>>;
     // A request of a logged-in connection; the result arrives through the
@@ -86,6 +89,7 @@ private:
     tcp::resolver::results_type endpoints_;
     boost::asio::steady_timer timer_;
     bool stopped_ = false;
+    std::atomic<bool> resolving_{false}; // the device's host name is being looked up
     std::vector<std::uint8_t> debug_msg_;
     login_info info_;
     int read_state_ = 0;

@@ -115,6 +115,7 @@ void *DevPreview::Start(const KvNetPreviewParam &param)
     if (!first)
         return handle;
     key_->set_channel(int(param.channel));
+    refusal_told_ = false;
     protocol_ = param.protocol;
     channel_ = param.channel;
     stream_type_ = param.stream_type;
@@ -281,10 +282,21 @@ bool DevPreview::OpenStream()
         const bool answered = sock->SendAndRecvMsg(h, payload, answer, true,
                                                    connection_login_type(connection_) == kv_route_login_type, dbg);
         if (answered && answer.head.main == h.main && answer.head.sub == h.sub && answer.head.seq == h.seq &&
-            answer.head.ack == 0)
+            answer.head.ack == 0) {
+            refusal_told_ = false;
             return true;
+        }
         if (answered && answer.head.ack != 0) {
-            const std::uint32_t code = preview_refusal_status(answer.head.ack);
+            std::uint32_t code = preview_refusal_status(answer.head.ack);
+            // A code no status names still reaches the operator: once, until
+            // an open is accepted again; the attempts go on.
+            if (!code) {
+                log_net_error("%s preview of channel %u refused with ack %u\n", tag(), channel_,
+                              unsigned(answer.head.ack));
+                if (!refusal_told_)
+                    code = KvNetMsgPreviewRefused;
+                refusal_told_ = true;
+            }
             if (code)
                 NotifyStatus(code, "refused");
             if (auto_reconnect_)

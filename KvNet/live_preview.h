@@ -90,6 +90,9 @@ private:
     std::uint8_t time_position_ = 0;
     std::atomic<bool> auto_reconnect_{false};
     bool frame_arrived_ = false;
+    // A refusal no status names was said since the last accepted open
+    // (the stream's worker only).
+    bool refusal_told_ = false;
 
     std::mutex request_mutex_;
     std::list<std::unique_ptr<request>> requests_;

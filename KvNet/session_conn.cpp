@@ -10,6 +10,7 @@
 #include "private_key.h"
 #include "session_p2p.h"
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <json/json.h>
 
@@ -71,6 +72,11 @@ void session_conn_impl::start()
         media_ = std::make_shared<conn_media>(owner_, io_);
         media_->start(info_);
     }
+}
+
+bool session_conn_impl::resolving() const
+{
+    return (media_ && media_->resolving()) || (http_ && http_->resolving());
 }
 
 void session_conn_impl::stop()
@@ -149,8 +155,15 @@ void session_conn::on_tick()
         on_fail("p2p_time_out");
     }
     if (!stopped_ && connect_running_ && connect_seconds_ > connect_limit_s) {
+        // Still looking the device's host name up: its name server has not
+        // answered, which is told as such.
+        const bool resolving = impl_ && impl_->resolving();
         stop_transport();
-        on_fail("conn_time_out");
+        if (resolving)
+            LoginStatusFunc(KvNetConnectFailed, boost::asio::error::host_not_found_try_again, "name server time out",
+                            nullptr);
+        else
+            on_fail("conn_time_out");
     }
     if (!stopped_ && wait_running_ && wait_seconds_ >= reconnect_wait_s) {
         stop_transport();
@@ -272,6 +285,21 @@ void session_conn::on_success(const std::string &msg, const ip_info &result, boo
     impl_->start();
 }
 
+namespace {
+
+// What a failed look-up of the device's host name says: KvNetHostNotFound,
+// KvNetNameServerSilent, or 0 for any other failure.
+int lookup_failure(const boost::system::error_code &ec)
+{
+    if (ec == boost::asio::error::host_not_found || ec == boost::asio::error::no_data)
+        return KvNetHostNotFound;
+    if (ec == boost::asio::error::host_not_found_try_again || ec == boost::asio::error::no_recovery)
+        return KvNetNameServerSilent;
+    return 0;
+}
+
+} // namespace
+
 void session_conn::on_fail(const std::string &text)
 {
     if (stopped_)
@@ -309,8 +337,19 @@ void session_conn::LoginStatusFunc(int code, const boost::system::error_code &ec
         log_net_error("%s session_conn:LoginStatusFunc, code:%d, ec:%s, msg:%s\n", info_.log_tag.c_str(), code,
                       ec.message().c_str(), text.empty() ? "empty" : text.c_str());
     if (code == KvNetConnectFailed || code == KvNetConnectionClosed) {
-        log_status(log_info, log_cat_important, "[%s ch:%d this:%p] conn close\n", info_.log_tag.c_str(), 0,
-                   static_cast<void *>(handle_));
+        // A host name that does not resolve is told as such before the close,
+        // so that a typo is not taken for a device that is switched off.
+        const int lookup = lookup_failure(ec);
+        log_status(log_info, log_cat_important, "[%s ch:%d this:%p] conn close%s\n", info_.log_tag.c_str(), 0,
+                   static_cast<void *>(handle_),
+                   lookup == KvNetHostNotFound      ? ": the host name is not known"
+                   : lookup == KvNetNameServerSilent ? ": the name server does not answer"
+                                                     : "");
+        if (lookup) {
+            call_caller(static_cast<std::uint32_t>(lookup), nullptr);
+            if (stopped_)
+                return;
+        }
         mode_reported_ = false;
         login_state_ = 2;
         if (!connect_running_) {

@@ -63,6 +63,8 @@ public:
     login_info &info() { return info_; }
     void start();
     void stop();
+    // The transport is still looking the device's host name up.
+    bool resolving() const;
     std::shared_ptr<conn_media> media() const { return media_; }
     std::shared_ptr<conn_http_or_https> http() const { return http_; }
 

@@ -29,7 +29,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,6 +103,13 @@ constexpr int kWindowStateNoneRead = 4155;
 constexpr int kWindowStateNotRestored = 4156;
 constexpr int kSettingsUnwrittenTitle = 4533;
 constexpr int kSettingsUnwrittenAtEnd = 4528;
+constexpr int kSettingsLostByEarlierRun = 4738;
+constexpr int kFolderNotMadeTitle = 4739;
+constexpr int kFolderNotMade = 4740;
+constexpr int kFolderNotWritable = 4741;
+constexpr int kFolderDiskFull = 4742;
+constexpr int kFolderFileInPlace = 4743;
+constexpr int kFolderRefused = 4744;
 
 struct ClientDatabase {
     const char *connection;
@@ -491,20 +500,29 @@ bool settleDatabases(const QString &exeDir, const QString &backupDir, const QStr
 
 void installSettingsWriteNotice()
 {
-    KvAppSettingItemBase::setUnreportedWriteFailure([](const QString &folder) {
-        qWarning() << "settings: the file cannot take the changes, said once:" << folder;
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        // Heard on whichever thread wrote: the message is the GUI thread's.
-        QMetaObject::invokeMethod(
-            app,
-            [folder] {
+    // Heard on whichever thread wrote: the message is the GUI thread's.
+    const auto onGuiThread = [](std::function<void()> call) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    };
+    KvAppSettingItemBase::setUnreportedWriteFailure(
+        [onGuiThread](const QString &folder) {
+            qWarning() << "settings: the file cannot take the changes, said once:" << folder;
+            // It stays until the operator closes it: a message shown before
+            // that (a picture on a full disk) takes its place for its own
+            // time only.
+            onGuiThread([folder] {
                 if (Model_MsgHelper *m = Msg())
-                    m->setMsg(kvwritefolder::settingsHeldText(folder), false, 0, true, 0, true);
-            },
-            Qt::QueuedConnection);
-    });
+                    m->setStandingMsg(kvwritefolder::settingsHeldText(folder));
+            });
+        },
+        [onGuiThread] {
+            // Written after all: the notice is not brought back.
+            onGuiThread([] {
+                if (Model_MsgHelper *m = Msg())
+                    m->setStandingMsg(QString());
+            });
+        });
 }
 
 bool tellSettingsUnwrittenAtEnd()
@@ -514,9 +532,50 @@ bool tellSettingsUnwrittenAtEnd()
     const QString file = KvAppSettingItemBase::settingsFile();
     if (file.isEmpty())
         return false;
+    // Lost as the message says: room that comes back while it is open, or
+    // the last write at exit, saves none of them.
+    KvAppSettingItemBase::dropHeldChanges();
     tell(startupText(kSettingsUnwrittenTitle),
          startupText(kSettingsUnwrittenAtEnd).arg(shownPath(QFileInfo(file).absolutePath())));
     return false;
+}
+
+void tellUnmadeFolders(const KvAppSettings &settings)
+{
+    QStringList lines;
+    for (const KvAppSettings::UnmadeFolder &u : settings.unmadeFolders()) {
+        int reason = kFolderRefused;
+        switch (u.error) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            reason = kFolderNotWritable;
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            reason = kFolderDiskFull;
+            break;
+        case EEXIST:
+        case ENOTDIR:
+            reason = kFolderFileInPlace;
+            break;
+        default:
+            break;
+        }
+        qWarning() << "start-up: cannot make" << u.path << "errno" << u.error;
+        lines << startupText(kFolderNotMade).arg(shownPath(u.path), startupText(reason));
+    }
+    if (!lines.isEmpty())
+        tell(startupText(kFolderNotMadeTitle), lines.join(QStringLiteral("\n\n")));
+}
+
+void tellSettingsLostByEarlierRun()
+{
+    const QString folder = KvAppSettingItemBase::lostByEarlierRun();
+    if (folder.isEmpty())
+        return;
+    KvAppSettingItemBase::forgetLostByEarlierRun();
+    tell(startupText(kSettingsUnwrittenTitle), startupText(kSettingsLostByEarlierRun).arg(shownPath(folder)));
 }
 
 } // namespace kvstartup

@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QString>
 
+class KvAppSettings;
 class QLabel;
 class QPushButton;
 
@@ -88,8 +89,16 @@ bool settleDatabases(const QString &executableDir, const QString &backupDir, con
 // the changes apply and are written when there is room.
 void installSettingsWriteNotice();
 // After the event loop: the changes written now, or, when the file still
-// cannot take them, said in a message the operator answers with OK (the
-// folder, and that the changes are lost at this end). True when written.
+// cannot take them, dropped and said in a message the operator answers with
+// OK (the folder, and that the changes are lost at this end). True when
+// written.
 bool tellSettingsUnwrittenAtEnd();
+// At start, once the texts are loaded: the run before ended (killed) with
+// changes its settings file never took, after the operator had heard they
+// were held; said in a message the operator answers with OK.
+void tellSettingsLostByEarlierRun();
+// At start, once the texts are loaded: the folders of the client's files
+// that could not be made (KvAppSettings::unmadeFolders), each with why.
+void tellUnmadeFolders(const KvAppSettings &settings);
 
 } // namespace kvstartup

@@ -338,6 +338,8 @@ int main(int argc, char *argv[])
     kvstartup::tellWindowStateDamage(windowState);
     kvstartup::tellLanguageDamage(languageFile);
     kvstartup::tellStaleImport(staleImport);
+    kvstartup::tellSettingsLostByEarlierRun();
+    kvstartup::tellUnmadeFolders(*settings);
     // From here on the texts are loaded: a change of the settings that their
     // file cannot take is said once, and again at the end if it still cannot.
     kvstartup::installSettingsWriteNotice();

@@ -16,7 +16,9 @@
 #include <limits>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,17 +90,97 @@ QVariantMap mergedOver(QVariantMap file, const QVariantMap &base, const QVariant
 struct SettingsHolder;
 bool writeHeld(SettingsHolder &holder);
 
+// Beside the settings file, one byte that says whether the operator was told
+// of changes the file has not taken yet ('1') or not ('0'): a run killed
+// meanwhile leaves '1' for the next start to tell. The byte is made while
+// the file takes a write (there is room then) and later only overwritten in
+// place, which needs no room on a full disk.
+const char kMarkerClear = '0';
+const char kMarkerHeld = '1';
+
+QString markerPath(const QString &settingsPath)
+{
+    const QFileInfo info(settingsPath);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".unwritten");
+}
+
+char readMarker(const QString &settingsPath)
+{
+    QFile marker(markerPath(settingsPath));
+    if (!marker.open(QIODevice::ReadOnly))
+        return kMarkerClear;
+    const QByteArray byte = marker.read(1);
+    return byte.isEmpty() ? kMarkerClear : byte.at(0);
+}
+
+// `create`: made when absent (only where there is room).
+bool writeMarker(const QString &settingsPath, char state, bool create)
+{
+    if (settingsPath.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(markerPath(settingsPath));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = ::pwrite(fd, &state, 1, 0) == 1 && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QMutex s_markerMutex;
+QString s_markerFile;       // the settings file whose marker is known
+char s_markerState = 0;     // what its marker holds; 0: unknown
+QString s_lostFolder;       // lostByEarlierRun()
+
+void setMarker(const QString &settingsPath, char state, bool create)
+{
+    QMutexLocker lock(&s_markerMutex);
+    if (s_markerFile == settingsPath && s_markerState == state && QFileInfo::exists(markerPath(settingsPath)))
+        return;
+    if (writeMarker(settingsPath, state, create)) {
+        s_markerFile = settingsPath;
+        s_markerState = state;
+    }
+}
+
+// At the first opening of a settings file: what the run before left.
+void readEarlierRun(const QString &settingsPath)
+{
+    if (settingsPath.isEmpty())
+        return;
+    const bool lost = readMarker(settingsPath) == kMarkerHeld;
+    {
+        QMutexLocker lock(&s_markerMutex);
+        if (lost)
+            s_lostFolder = QFileInfo(settingsPath).absolutePath();
+        s_markerFile.clear();
+        s_markerState = 0;
+    }
+    if (lost)
+        setMarker(settingsPath, kMarkerClear, false);
+}
+
 // Who hears of a failed write that nobody asked for, and whether it was told
 // since the file last took the handle's keys.
 QMutex s_failureMutex;
 std::function<void(const QString &)> s_failureTeller;
+std::function<void()> s_writtenTeller;
 bool s_failureTold = false;
 
-void noteWrite(bool ok)
+void noteWrite(bool ok, const QString &path)
 {
-    QMutexLocker lock(&s_failureMutex);
-    if (ok)
+    if (ok && QFileInfo::exists(path))
+        setMarker(path, kMarkerClear, true);
+    std::function<void()> written;
+    {
+        QMutexLocker lock(&s_failureMutex);
+        if (!ok || !s_failureTold)
+            return;
         s_failureTold = false;
+        written = s_writtenTeller;
+    }
+    if (written)
+        written();
 }
 
 // A write of the handle's own: the operator hears once that the changes wait
@@ -116,6 +198,8 @@ void writeUnasked()
         s_failureTold = true;
         tell = s_failureTeller;
     }
+    // Told now, written later: a kill before that is said at the next start.
+    setMarker(file, kMarkerHeld, true);
     tell(QFileInfo(file).absolutePath());
 }
 
@@ -247,6 +331,7 @@ QSettings *KvAppSettingItemBase::settings()
             }
         }
         load(*held);
+        readEarlierRun(held->path);
     }
     return held->handle.get();
 }
@@ -258,7 +343,7 @@ bool KvAppSettingItemBase::writeSettings()
         return false;
     QMutexLocker lock(&held->mutex);
     const bool ok = writeHeld(*held);
-    noteWrite(ok);
+    noteWrite(ok, held->path);
     if (!ok && !held->path.isEmpty())
         qWarning() << "settings: the file keeps its keys before, the changes are held to be written again" << held->path;
     return ok;
@@ -287,10 +372,44 @@ void KvAppSettingItemBase::closeSettings()
     held->path.clear();
 }
 
-void KvAppSettingItemBase::setUnreportedWriteFailure(std::function<void(const QString &folder)> tell)
+void KvAppSettingItemBase::dropHeldChanges()
+{
+    SettingsHolder *held = holder();
+    if (!held)
+        return;
+    QString path;
+    {
+        QMutexLocker lock(&held->mutex);
+        if (!held->handle)
+            return;
+        held->handle->clear();
+        for (auto it = held->written.cbegin(); it != held->written.cend(); ++it)
+            held->handle->setValue(it.key(), it.value());
+        path = held->path;
+    }
+    // The operator knows: the next start has nothing to tell.
+    setMarker(path, kMarkerClear, false);
+}
+
+QString KvAppSettingItemBase::lostByEarlierRun()
+{
+    settings();
+    QMutexLocker lock(&s_markerMutex);
+    return s_lostFolder;
+}
+
+void KvAppSettingItemBase::forgetLostByEarlierRun()
+{
+    QMutexLocker lock(&s_markerMutex);
+    s_lostFolder.clear();
+}
+
+void KvAppSettingItemBase::setUnreportedWriteFailure(std::function<void(const QString &folder)> tell,
+                                                     std::function<void()> written)
 {
     QMutexLocker lock(&s_failureMutex);
     s_failureTeller = std::move(tell);
+    s_writtenTeller = std::move(written);
     s_failureTold = false;
 }
 

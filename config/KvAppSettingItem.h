@@ -39,8 +39,23 @@ public:
     // Told, with the settings file's folder, when a write that no caller
     // reports (the one at the event-loop turn after a change, the one at the
     // application's end) finds that the file cannot take the changes: once,
-    // until a write holds again. Any thread; nullptr stops it.
-    static void setUnreportedWriteFailure(std::function<void(const QString &folder)> tell);
+    // until a write holds again, which `written` hears. Any thread; nullptr
+    // stops them.
+    static void setUnreportedWriteFailure(std::function<void(const QString &folder)> tell,
+                                          std::function<void()> written = nullptr);
+
+    // At the end, when the file still cannot take the changes and the
+    // operator is told they are lost: they are dropped, and the handle holds
+    // what the file holds, so that no later write (room that came back
+    // while the message was open, the write at exit) saves what was called
+    // lost. The file is marked as told.
+    static void dropHeldChanges();
+    // The settings file's folder when the run before this one ended (killed)
+    // with changes the file never took, after the operator had heard they
+    // were held; empty otherwise. Read when the file is first opened.
+    static QString lostByEarlierRun();
+    // The same as said: asked once, the next answer is empty.
+    static void forgetLostByEarlierRun();
 
     explicit KvAppSettingItemBase(const QString &key);
     virtual ~KvAppSettingItemBase();

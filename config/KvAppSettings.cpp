@@ -11,6 +11,10 @@
 #include <QSettings>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct LoginTypeHook
@@ -26,20 +30,32 @@ QString joinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-void makeFolder(const QString &path)
+// Folders start-up could not make, with why (errno), for the operator.
+using Unmade = QList<KvAppSettings::UnmadeFolder>;
+
+// A folder below one already not made is not said again: its fault is the same.
+void makeOne(const QString &path, Unmade *unmade)
 {
-    if (!QFileInfo::exists(path))
-        QDir().mkdir(path);
+    if (QFileInfo::exists(path) && QFileInfo(path).isDir())
+        return;
+    for (const KvAppSettings::UnmadeFolder &u : qAsConst(*unmade))
+        if (path.startsWith(u.path + QLatin1Char('/')))
+            return;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return;
+    unmade->append({path, errno});
 }
 
+void makeFolder(const QString &path, Unmade *unmade) { makeOne(path, unmade); }
+
 // An existing folder is left as it is: its sub-folders are not examined.
-void makeFolderWithSubfolders(const QString &path, const QStringList &subfolders)
+void makeFolderWithSubfolders(const QString &path, const QStringList &subfolders, Unmade *unmade)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo(path).isDir())
         return;
-    QDir().mkdir(path);
+    makeOne(path, unmade);
     for (const QString &sub : subfolders)
-        QDir().mkdir(joinPath(path, sub));
+        makeOne(joinPath(path, sub), unmade);
 }
 
 bool isOnRootVolume(const QString &path)
@@ -105,11 +121,22 @@ KvAppSettings::Folders KvAppSettings::prepareFolders()
     Folders f;
     const QString *programName = GlobalArg::programName();
     const QString homeBase = joinPath(QDir::homePath(), programName ? *programName : QString());
-    makeFolder(homeBase);
     // An installation on another volume (an external disk) keeps its files
     // beside the executable instead of on the system disk.
     const QString appDir = kv::appDir();
     f.base = isOnRootVolume(appDir) ? homeBase : appDir;
+    // The home folder of the program is made all the same; only when it
+    // holds the files is its failure said.
+    {
+        Unmade home;
+        makeFolder(homeBase, &home);
+        if (f.base == homeBase)
+            f.unmade = home;
+    }
+    // A base folder that is there but cannot be written (a read-only disk)
+    // is said once, not for each folder below it.
+    if (f.unmade.isEmpty() && QFileInfo(f.base).isDir() && ::access(QFile::encodeName(f.base).constData(), W_OK) != 0)
+        f.unmade.append({f.base, errno});
 
     f.picture = joinPath(f.base, QStringLiteral("picture"));
     f.video = joinPath(f.base, QStringLiteral("video"));
@@ -119,18 +146,18 @@ KvAppSettings::Folders KvAppSettings::prepareFolders()
     const QString alarmConfig = joinPath(f.base, QStringLiteral("alarmConfig"));
     f.facePicCache = joinPath(f.base, QStringLiteral("facePicChche"));
 
-    makeFolderWithSubfolders(f.picture, captureSubfolders());
-    makeFolderWithSubfolders(f.video, recordSubfolders());
-    makeFolder(config);
-    makeFolder(f.log);
-    makeFolder(alarmConfig);
+    makeFolderWithSubfolders(f.picture, captureSubfolders(), &f.unmade);
+    makeFolderWithSubfolders(f.video, recordSubfolders(), &f.unmade);
+    makeFolder(config, &f.unmade);
+    makeFolder(f.log, &f.unmade);
+    makeFolder(alarmConfig, &f.unmade);
 
     const QString deviceBase = joinPath(f.base, QStringLiteral("device"));
-    makeFolder(deviceBase);
+    makeFolder(deviceBase, &f.unmade);
     f.devicePicture = joinPath(deviceBase, QStringLiteral("picture"));
     f.deviceVideo = joinPath(deviceBase, QStringLiteral("video"));
-    makeFolderWithSubfolders(f.devicePicture, captureSubfolders());
-    makeFolderWithSubfolders(f.deviceVideo, recordSubfolders());
+    makeFolderWithSubfolders(f.devicePicture, captureSubfolders(), &f.unmade);
+    makeFolderWithSubfolders(f.deviceVideo, recordSubfolders(), &f.unmade);
 
     const QString exe = kv::appFilePath();
     f.alarmSound = exe.left(exe.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("Alarm.WAV");
@@ -150,6 +177,8 @@ void KvAppSettings::clearEditionFlags()
     faceAlarmEnabled = true;
 }
 
+QList<KvAppSettings::UnmadeFolder> KvAppSettings::unmadeFolders() const { return m_folders.unmade; }
+
 QString KvAppSettings::fileName() const { return KvAppSettingItemBase::settingsFile(); }
 
 QString KvAppSettings::configFolder()
@@ -167,7 +196,9 @@ bool KvAppSettings::sync() { return KvAppSettingItemBase::writeSettings(); }
 
 void KvAppSettings::keepMountedFolders()
 {
-    const QString key = QLatin1String(kChosenMountPointsKey);
+    // Read as a list of texts: the settings file gives back a list of one
+    // folder as that one text.
+    const QString key = file_chosenMountPoints.key;
     QSettings *handle = KvAppSettingItemBase::settings();
     kv::setChosenMountPoints(handle ? handle->value(key).toStringList() : QStringList(), [key](const QStringList &folders) {
         if (QSettings *settings = KvAppSettingItemBase::settings())

@@ -1,6 +1,7 @@
 #pragma once
 #include "KvAppSettingItem.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QVariant>
@@ -38,6 +39,15 @@ public:
     static void setLoginTypeSource(std::function<int()> source);
     static int loginType();
 
+    // A folder of the client's files that the construction could not make
+    // (and that is not there), with the system's reason (errno); none below
+    // one already listed. Start-up says them once the texts are loaded.
+    struct UnmadeFolder {
+        QString path;
+        int error = 0;
+    };
+    QList<UnmadeFolder> unmadeFolders() const;
+
     // The settings file, absolute; empty when none.
     QString fileName() const;
     // The configuration folder, where the files that go with the settings
@@ -63,7 +73,6 @@ public:
     // plain folders of the disk underneath. Start-up calls it once the
     // settings file is read.
     void keepMountedFolders();
-    static constexpr const char *kChosenMountPointsKey = "file/chosenMountPoints";
 
     // Snapshot and record folders of the current login kind ("file-device/..."
     // in device-login mode, "file/..." otherwise): stored value, and default.
@@ -126,6 +135,7 @@ private:
         QString devicePicture;
         QString deviceVideo;
         QString alarmSound;
+        QList<UnmadeFolder> unmade;
     };
     static Folders prepareFolders();
     void clearEditionFlags();
@@ -189,6 +199,8 @@ public:
     KvAppSettingItem<QString> file_LastCleanupTime{m_registry, "file/LastCleanupTime", "20230101"};
     KvAppSettingItem<QString> file_device_picture{m_registry, "file-device/picture", m_folders.devicePicture};
     KvAppSettingItem<QString> file_device_video{m_registry, "file-device/video", m_folders.deviceVideo};
+    // The folders chosen while they were mount points (keepMountedFolders).
+    KvAppSettingItem<QVariantList> file_chosenMountPoints{m_registry, "file/chosenMountPoints", QVariantList()};
 
     // ---- sound: the sound file of one alarm kind -------------------------
     KvAppSettingItem<QString> sound_motiondetection{m_registry, "sound/motiondetection", m_folders.alarmSound};

@@ -327,7 +327,23 @@ QString settingsHeldText(const QString &folder)
         const QString file = settings ? settings->fileName() : QString();
         shown = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
     }
-    return LoadStringFromID(kSettingsHeld).arg(shortPath(shown));
+    // "When there is room" only where room is what is missing: a read-only
+    // or missing folder is said as such.
+    int text = kSettingsHeldOtherwise;
+    switch (problemOf(shown)) {
+    case Problem::Full:
+        text = kSettingsHeld;
+        break;
+    case Problem::NotWritable:
+        text = kSettingsHeldNotWritable;
+        break;
+    case Problem::Missing:
+        text = kSettingsHeldNoFolder;
+        break;
+    case Problem::None:
+        break;
+    }
+    return LoadStringFromID(text).arg(shortPath(shown));
 }
 
 void tellFisheyeNotStored(const char *file, int error, void *)

@@ -134,9 +134,15 @@ QString notSavedText(int textId, const QString &folder);
 constexpr int kSettingsNotSaved = 691;
 QString settingsNotSavedText();
 // The notice of changes of the client's settings handle that its file could
-// not take (they are in use and held for a write with room): text 4532 with
-// `folder` (short), the settings file's folder when empty.
+// not take (they are in use and held for the next write that holds), by the
+// cause its folder shows (problemOf): text 4532 for a full disk, else the
+// folder that cannot be written, that does not exist, or the file that
+// could not be written; with `folder` (short), the settings file's folder
+// when empty.
 constexpr int kSettingsHeld = 4532;
+constexpr int kSettingsHeldNotWritable = 4735;
+constexpr int kSettingsHeldNoFolder = 4736;
+constexpr int kSettingsHeldOtherwise = 4737;
 QString settingsHeldText(const QString &folder = QString());
 
 // The player's word that a window's fisheye attributes could not be stored

@@ -388,6 +388,10 @@ const char *connection::status_text(uint32_t kind)
         return "disable media in auto mode";
     case 164:
         return "certificate changed";
+    case 166:
+        return "host not found";
+    case 167:
+        return "name server no answer";
     default:
         return "";
     }

@@ -55,6 +55,7 @@ const char *preview::stream_event_text(uint32_t code)
     case KvNetMsgNoBandWidth: return "not enough bandwidth";
     case KvNetMsgNoPreviewAuth: return "no authority";
     case KvMetMsgPreviewActivateFaile: return "preview active failed";
+    case KvNetMsgPreviewRefused: return "device refused";
     case KvNetMsgPreviewUltraHd: return "4k frame";
     default: return nullptr;  // 200 (waiting for the login) and unknown codes
     }

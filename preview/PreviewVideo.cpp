@@ -589,6 +589,13 @@ void PreviewVideo::handleStatus(const QString &raw)
         previewError("No authority and stopPreview! previewVideo:", __LINE__);
         if (m_frame)
             m_frame->stopPreview(true, false);
+    } else if (status == QLatin1String("device refused")) {
+        // A refusal the device gave no known reason for: said, where before
+        // the window only stayed black; the attempts go on as for any failed open.
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kMsgDeviceRefused).arg(m_channel ? m_channel->itemName() : QString()), false, 0,
+                      false, kMsgMs);
+        previewError("Open stream refused for an unknown reason! previewVideo:", __LINE__);
     } else if (status == QLatin1String("open stream failed")) {
         KvDevParamWrap *wrap = m_device ? m_device->m_paramWrap : nullptr;
         if (m_channel && !(wrap && wrap->isSupportAutoConnect(qulonglong(m_nChNo)))) {

@@ -110,6 +110,7 @@ public:
     static constexpr int kMsgTalkEndedForSession = 4525;
     static constexpr int kMsgTalkAgain = 4526;
     static constexpr int kMsgTalkNotAgain = 4734;
+    static constexpr int kMsgDeviceRefused = 4747;
     // Names asked for a record file until one differs from the last.
     static constexpr int kRecordNameTries = 3;
     static constexpr int kMsgKindFile = 1;

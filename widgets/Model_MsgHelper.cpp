@@ -457,9 +457,45 @@ Model_MsgHelper &Model_MsgHelper::operator<<(const QString &text)
 
 Widget_Popup *Model_MsgHelper::ensurePopup()
 {
-    if (!m_popup)
+    // Every message but the standing one itself takes the standing one's place.
+    if (!m_showingStanding)
+        m_standingShown = false;
+    if (!m_popup) {
         m_popup = new Widget_Popup(nullptr, Widget_Popup::kDefaultDurationMs, false, kTitleStyleInfo);
+        connect(m_popup, &Widget_Popup::HideWidget, this, &Model_MsgHelper::popupClosed);
+    }
     return m_popup;
+}
+
+void Model_MsgHelper::setStandingMsg(const QString &text)
+{
+    m_standing = text;
+    if (!text.isEmpty())
+        showStanding();
+}
+
+void Model_MsgHelper::showStanding()
+{
+    if (m_standing.isEmpty() || m_standingShown)
+        return;
+    m_showingStanding = true;
+    Popup(m_standing, KindText, false, true, 0, true);
+    m_showingStanding = false;
+    m_standingShown = m_popup && m_popup->isVisible();
+}
+
+void Model_MsgHelper::popupClosed()
+{
+    if (m_standingShown) {
+        // The operator closed the standing message itself.
+        m_standingShown = false;
+        m_standing.clear();
+        return;
+    }
+    // A message that took its place is gone: the standing one comes back,
+    // once the closing pop-up has finished with its own signal.
+    if (!m_standing.isEmpty())
+        QMetaObject::invokeMethod(this, &Model_MsgHelper::showStanding, Qt::QueuedConnection);
 }
 
 namespace {

@@ -113,6 +113,12 @@ public:
     // A warning that offers one thing to do: linkText under the text runs
     // action. It stays until closed or used.
     void setActionMsg(const QString &text, const QString &linkText, std::function<void()> action);
+    // A warning that stays until the operator closes it: a message shown
+    // before that takes its place only for its own time, and then this one
+    // shows again. An empty text lets a standing message go (it is not
+    // shown again; one on the screen stays until closed).
+    void setStandingMsg(const QString &text);
+    QString standingMsg() const { return m_standing; }
     Model_MsgHelper &operator<<(const QString &text);
     void Popup(const QString &text, int kind, bool success, bool keep, int duration, bool plainFailure);
     void Popinfo(const QString &text, int kind);
@@ -145,7 +151,13 @@ private:
     void placeAndShow(Widget_Popup *w);
     Widget_Popup *ensurePopup();
 
+    void showStanding();
+    void popupClosed();
+
     Widget_Popup *m_popup = nullptr;
+    QString m_standing;         // the standing message, until the operator closes it
+    bool m_standingShown = false; // it is what the pop-up shows now
+    bool m_showingStanding = false;
     MainWindow *m_mainWindow = nullptr;
     Widget_Popup *m_alarmPoint = nullptr;
     int m_alarmPointCount = 0;

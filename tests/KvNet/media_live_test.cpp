@@ -235,7 +235,7 @@ TEST(LivePreview, ultra_hd_key_frames_raise_326_and_lost_frames_are_still_delive
 
 struct RefusalCase {
     std::uint16_t ack;
-    std::uint32_t code; // 0: an acknowledgement the table does not name, which maps to nothing
+    std::uint32_t code; // an acknowledgement the table does not name is told as a refusal all the same
 };
 
 class LiveRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
@@ -265,7 +265,26 @@ TEST_P(LiveRefusalTest, maps_the_refusal_then_reports_the_failed_open)
 INSTANTIATE_TEST_SUITE_P(Acks, LiveRefusalTest,
                          ::testing::Values(RefusalCase{408, 309}, RefusalCase{50, 309}, RefusalCase{65, 208},
                                            RefusalCase{68, 308}, RefusalCase{322, 306}, RefusalCase{409, 323},
-                                           RefusalCase{1, 0}, RefusalCase{999, 0}));
+                                           RefusalCase{1, KvNetMsgPreviewRefused},
+                                           RefusalCase{999, KvNetMsgPreviewRefused}));
+
+// A refusal no status names, answered to every open of a stream that
+// reconnects: said once while the attempts go on, not at each of them.
+TEST(LivePreview, a_refusal_no_status_names_is_told_once_while_the_attempts_go_on)
+{
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_live({}, 1, 999);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Sink s;
+    KvNetPreviewParam p = preview_param(s);
+    p.auto_reconnect = 1;
+    void *h = KvNetStartPreviewV1(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return s.count(203) >= 3; }));
+    KvNetStopPreview(d.handle, &h);
+    EXPECT_EQ(s.count(KvNetMsgPreviewRefused), 1);
+}
 
 TEST(LivePreview, suppressed_statuses_reach_nobody_and_a_request_without_callback_reaches_the_connection)
 {

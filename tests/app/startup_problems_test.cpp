@@ -6,6 +6,7 @@
 #include "../database/DbTestSupport.h"
 #include "../localconfig/FileAids.h"
 #include "CXmlLanguage.h"
+#include "KvAppPaths.h"
 #include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
 #include "KvStatusBar.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QToolButton>
 #include <QAction>
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace startup_problems {
 
@@ -84,6 +87,8 @@ protected:
             QObject::connect(content, &Widget_DialogBase::doneRequest, content,
                              [&result](ResultType r, QObject *) { result = r; });
             if (auto *notice = qobject_cast<KvStartupNotice *>(content)) {
+                if (whileNoticeOpen)
+                    whileNoticeOpen();
                 if (!pictureOfNext.isEmpty()) {
                     dialog->show();
                     QCoreApplication::processEvents();
@@ -165,6 +170,7 @@ protected:
     QStringList buttons; // of the last notice
     QString pictureOfNext; // the next notice goes into the test pictures under this name
     QList<int> escapeResults; // what each Escape ended its notice with
+    std::function<void()> whileNoticeOpen; // runs while each start-up notice is open
     QString password = QLatin1String(kFilePassword);
 };
 
@@ -621,23 +627,254 @@ TEST_F(StartupProblems, settings_the_file_cannot_take_are_said_once_while_runnin
         EXPECT_EQ(kvtest::fileBytes(path), before);
     }
 
-    // The end with the disk still full: said, naming the folder.
+    // The end with the disk still full: said, naming the folder. The changes
+    // are lost as it says: room that comes back while the message is open
+    // saves none of them (the handle's write at the next turn), nor does the
+    // last write at exit.
     answers = {kOkText};
     pictureOfNext = QStringLiteral("settings_cannot_be_written_at_the_end");
+    whileNoticeOpen = [&] {
+        ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+        QCoreApplication::sendPostedEvents(KvAppSettingItemBase::settings(), QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    };
     EXPECT_FALSE(kvstartup::tellSettingsUnwrittenAtEnd());
+    whileNoticeOpen = nullptr;
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first(), LoadStringFromID(kAtEndText).arg(disk));
     EXPECT_EQ(kvtest::fileBytes(path), before);
-
-    // With room the end writes both changes and says nothing.
-    ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
     EXPECT_TRUE(kvstartup::tellSettingsUnwrittenAtEnd());
-    EXPECT_EQ(notices.size(), 1);
-    const QSettings written(path, QSettings::IniFormat);
-    EXPECT_TRUE(written.value(QStringLiteral("function-customize/AlarmSound")).toBool());
-    EXPECT_EQ(written.value(QStringLiteral("function-customize/AlarmPopupMode")).toInt(), 1);
-
     KvAppSettingItemBase::setUnreportedWriteFailure(nullptr);
+    KvAppSettingItemBase::closeSettings();
+    EXPECT_EQ(kvtest::fileBytes(path), before) << "the exit's write saved what was called lost";
+    // Nor does the next start say anything more: the operator was told.
+    notices.clear();
+    kvstartup::tellSettingsLostByEarlierRun();
+    EXPECT_TRUE(notices.isEmpty());
+    *GlobalArg::settingConfigPath() = oldPath;
+}
+
+// The pop-up's text while it is shown (the path's break opportunities left out).
+QString shownMessage()
+{
+    Widget_Popup *p = Msg()->popup();
+    return p && p->isVisible() ? p->textLabel()->text().remove(QChar(0x200B)) : QString();
+}
+
+// A change the settings file cannot take is told by what its folder shows:
+// "when there is room" only for a full disk (and with room the end writes
+// it and says nothing); a read-only disk and a folder that is gone are
+// named as such.
+TEST_F(StartupProblems, settings_the_file_cannot_take_are_told_by_their_cause)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    struct Case {
+        const char *name;
+        int text;
+    };
+    const Case cases[] = {{"full", 4532}, {"read_only", 4735}, {"folder_gone", 4736}};
+    const QString oldPath = *GlobalArg::settingConfigPath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString disk = install.root() + QStringLiteral("/disk_") + QLatin1String(c.name);
+        QString error;
+        // Room enough not to count as full but where it is to be filled.
+        const bool full = c.text == 4532;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, full ? 256 << 10 : 64 << 20, &error)) << error.toStdString();
+        const QString folder = disk + QStringLiteral("/config");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/lumivest.ini");
+        ASSERT_TRUE(writeFile(path, "[function-customize]\nAlarmSound=false\n"));
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = path;
+        kvstartup::installSettingsWriteNotice();
+        Widget_StatusBar bar(false, false);
+        bar.show();
+        ASSERT_NE(KvAppSettingItemBase::settings(), nullptr);
+        if (full)
+            ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+        else if (QLatin1String(c.name) == QLatin1String("read_only"))
+            ASSERT_TRUE(kvtest::setDiskReadOnly(disk, true, &error)) << error.toStdString();
+        else
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        kvtest::takeShownMessage(*Msg());
+        bar.button("sound")->click();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !shownMessage().isEmpty(); }, 5000));
+        EXPECT_EQ(shownMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder).remove(QChar(0x200B))));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                            QStringLiteral("settings_not_written_%1.png").arg(QLatin1String(c.name)));
+        Msg()->popup()->closeResponse();
+        if (full) {
+            ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+            EXPECT_TRUE(kvstartup::tellSettingsUnwrittenAtEnd());
+            EXPECT_TRUE(notices.isEmpty());
+            const QSettings written(path, QSettings::IniFormat);
+            EXPECT_TRUE(written.value(QStringLiteral("function-customize/AlarmSound")).toBool());
+        }
+        KvAppSettingItemBase::setUnreportedWriteFailure(nullptr);
+        KvAppSettingItemBase::closeSettings();
+        kvtest::setDiskReadOnly(disk, false);
+    }
+    *GlobalArg::settingConfigPath() = oldPath;
+}
+
+// The message of settings held for room stays until the operator closes it:
+// a notice shown before that (a picture on a full disk) takes its place for
+// its own time only, and then it shows again. Once closed, the next notice
+// does not bring it back.
+TEST_F(StartupProblems, the_held_settings_message_comes_back_after_a_message_that_took_its_place)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = install.root() + QStringLiteral("/settingsdisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 256 << 10, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/lumivest.ini");
+    ASSERT_TRUE(writeFile(path, "[function-customize]\nAlarmSound=false\n"));
+    const QString oldPath = *GlobalArg::settingConfigPath();
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = path;
+    kvstartup::installSettingsWriteNotice();
+    {
+        Widget_StatusBar bar(false, false);
+        bar.show();
+        ASSERT_NE(KvAppSettingItemBase::settings(), nullptr);
+        ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+        kvtest::takeShownMessage(*Msg());
+        bar.button("sound")->click();
+        const QString held = LoadStringFromID(4532).arg(kvwritefolder::shortPath(disk).remove(QChar(0x200B)));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return shownMessage() == held; }, 5000));
+        // A snapshot's notice of its full disk, shown for 3 s.
+        const QString full = kvwritefolder::diskFullText(disk).remove(QChar(0x200B));
+        Msg()->setMsg(kvwritefolder::diskFullText(disk), 3000);
+        EXPECT_EQ(shownMessage(), full);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return shownMessage() == held; }, 15000)) << shownMessage().toStdString();
+        // The operator closes it: the next notice goes and nothing comes back.
+        Msg()->popup()->closeResponse();
+        Msg()->setMsg(kvwritefolder::diskFullText(disk), 300);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return shownMessage().isEmpty(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownMessage().isEmpty()) << shownMessage().toStdString();
+    }
+    KvAppSettingItemBase::setUnreportedWriteFailure(nullptr);
+    ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = oldPath;
+}
+
+// A folder of the client's files that start-up cannot make is said once the
+// texts are loaded, with why: a base folder on a read-only disk once (not
+// each folder below it), a file in the place of a folder by its name.
+TEST_F(StartupProblems, a_folder_of_the_clients_files_that_cannot_be_made_is_said_at_start)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    constexpr int kTitle = 4739, kNotMade = 4740, kNotWritable = 4741, kFileInPlace = 4743;
+    struct Case {
+        const char *name;
+        QString folder; // said as not made
+        int reason;
+    };
+    QString error;
+    const QString readOnly = install.root() + QStringLiteral("/ro-disk");
+    ASSERT_TRUE(kvtest::mountSmallDisk(readOnly, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::setDiskReadOnly(readOnly, true, &error)) << error.toStdString();
+    const QString blocked = install.root() + QStringLiteral("/blocked-disk");
+    ASSERT_TRUE(kvtest::mountSmallDisk(blocked, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFile(blocked + QStringLiteral("/picture"), "not a folder"));
+    const Case cases[] = {{"read-only disk", readOnly, kNotWritable},
+                          {"a file in its place", blocked + QStringLiteral("/picture"), kFileInPlace}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // An installation on a disk of its own keeps its files beside the program.
+        const QString app = QFileInfo(c.folder).absolutePath() == install.root() ? c.folder : QFileInfo(c.folder).absolutePath();
+        kv::setAppDirOverride(app, app + QStringLiteral("/Lumivest"));
+        KvAppSettings settings;
+        kv::setAppDirOverride(install.appDir(), install.appDir() + QStringLiteral("/Lumivest"));
+        notices.clear();
+        answers = {kOkText};
+        kvstartup::tellUnmadeFolders(settings);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.first(), LoadStringFromID(kNotMade).arg(c.folder, LoadStringFromID(c.reason)));
+    }
+    // Folders that are made say nothing.
+    KvAppSettings fine;
+    notices.clear();
+    kvstartup::tellUnmadeFolders(fine);
+    EXPECT_TRUE(notices.isEmpty());
+    Q_UNUSED(kTitle)
+}
+
+const char kHeldSettingsFile[] = "KV_TEST_HELD_SETTINGS_FILE";
+
+// The client, in a child: a change its full settings disk cannot take is
+// told as held, then the process is killed before any write holds.
+TEST(HeldSettingsKillChild, DISABLED_change_held_then_killed)
+{
+    const QString path = qEnvironmentVariable(kHeldSettingsFile);
+    ASSERT_FALSE(path.isEmpty());
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = path;
+    bool told = false;
+    KvAppSettingItemBase::setUnreportedWriteFailure([&told](const QString &) { told = true; });
+    QSettings *settings = KvAppSettingItemBase::settings();
+    ASSERT_NE(settings, nullptr);
+    settings->setValue(QStringLiteral("function-customize/AlarmSound"), true);
+    QCoreApplication::sendPostedEvents(settings, QEvent::UpdateRequest);
+    ASSERT_TRUE(told);
+    ::raise(SIGKILL);
+}
+
+// A change told as held for a full settings disk and lost because the
+// client was killed before a write held is said at the next start, once,
+// naming the folder; a start after a run that ended well says nothing.
+TEST_F(StartupProblems, a_held_change_lost_by_a_kill_is_said_at_the_next_start)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    constexpr int kLostText = 4738;
+    const QString disk = install.root() + QStringLiteral("/settingsdisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 256 << 10, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/lumivest.ini");
+    const QByteArray before = "[function-customize]\nAlarmSound=false\n";
+    ASSERT_TRUE(writeFile(path, before));
+    const QString oldPath = *GlobalArg::settingConfigPath();
+    // A run that ended well (a write held): nothing to say at the next start.
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = path;
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("function-customize/AlarmPopupMode"), 1);
+    ASSERT_TRUE(KvAppSettingItemBase::writeSettings());
+    KvAppSettingItemBase::closeSettings();
+    notices.clear();
+    kvstartup::tellSettingsLostByEarlierRun();
+    EXPECT_TRUE(notices.isEmpty());
+    const QByteArray written = kvtest::fileBytes(path);
+
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kHeldSettingsFile), path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(QStringLiteral("HeldSettingsKillChild.DISABLED_change_held_then_killed")));
+    ASSERT_TRUE(child.waitForFinished(kvtest::deadlineMs(60000)));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().right(2000).constData();
+    EXPECT_EQ(kvtest::fileBytes(path), written);
+
+    // The next start, with room again: said once, naming the folder.
+    ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = path;
+    notices.clear();
+    answers = {kOkText};
+    kvstartup::tellSettingsLostByEarlierRun();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first(), LoadStringFromID(kLostText).arg(disk));
+    notices.clear();
+    kvstartup::tellSettingsLostByEarlierRun();
+    KvAppSettingItemBase::closeSettings();
+    KvAppSettingItemBase::settings();
+    kvstartup::tellSettingsLostByEarlierRun();
+    EXPECT_TRUE(notices.isEmpty()) << "said once";
     KvAppSettingItemBase::closeSettings();
     *GlobalArg::settingConfigPath() = oldPath;
 }

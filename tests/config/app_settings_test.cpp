@@ -67,6 +67,7 @@ TEST_F(AppSettings, items_read_their_defaults_while_keys_are_absent)
         {"Login/FirstAutoLoginDev", true},
         {"localRecord/durationDays", 30},
         {"alarmSubscribedDevice/values", QVariantList()},
+        {"file/chosenMountPoints", QVariantList()},
         {"deviceid/sceneAttendance", qint64(-1)},
         {"alarm/ShowImage", true},
         {"sound/deviceexception", appDir() + QStringLiteral("/Alarm.WAV")},
@@ -77,8 +78,8 @@ TEST_F(AppSettings, items_read_their_defaults_while_keys_are_absent)
         ASSERT_NE(item, nullptr) << c.key;
         EXPECT_EQ(item->valueVariant(), c.expected) << c.key;
     }
-    // 14 function-customize, 17 gen, 13 file, 27 sound, 11 hotkey, 17 others.
-    EXPECT_EQ(s.itemKeys().size(), 99);
+    // 14 function-customize, 17 gen, 14 file, 27 sound, 11 hotkey, 17 others.
+    EXPECT_EQ(s.itemKeys().size(), 100);
     // Read by start-up alone, before the object exists.
     EXPECT_EQ(s.item(QStringLiteral("function-customize/company_name")), nullptr);
 }

@@ -74,7 +74,10 @@ TEST_F(SettingsHandle, a_write_the_disk_cannot_take_keeps_the_file_before_and_th
         EXPECT_FALSE(KvAppSettings::instance()->sync());
         EXPECT_FALSE(KvAppSettingItemBase::writeSettings());
         EXPECT_EQ(kvtest::fileBytes(path), before);
-        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "lumivest.ini"}));
+        // Beside the file only its mark of changes told as held (made at
+        // the write that held, overwritten in place since).
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{".filler", ".lumivest.ini.unwritten", "lumivest.ini"}));
         EXPECT_EQ(handle->value(QStringLiteral("gen/k1999")).toString(), QStringLiteral("value 2 01999"));
         EXPECT_EQ(kv::readIniFile(path).size(), kSmallKeys);
 
@@ -84,7 +87,8 @@ TEST_F(SettingsHandle, a_write_the_disk_cannot_take_keeps_the_file_before_and_th
         EXPECT_EQ(after.size(), kLargeKeys);
         EXPECT_EQ(after.value(QStringLiteral("gen/k0000")).toString(), QStringLiteral("value 2 00000"));
         EXPECT_EQ(after.value(QStringLiteral("gen/k1999")).toString(), QStringLiteral("value 2 01999"));
-        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"lumivest.ini"});
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{".lumivest.ini.unwritten", "lumivest.ini"}));
         KvAppSettingItemBase::closeSettings();
     }
     *GlobalArg::settingConfigPath() = settingsPath();
@@ -193,8 +197,13 @@ TEST_F(SettingsHandle, what_a_killed_write_left_beside_the_settings_file_goes_at
     const auto names = [&folder] {
         return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     };
+    // The handle's first write makes its mark of held changes beside the
+    // file, which stays there.
+    ASSERT_NE(KvAppSettingItemBase::settings(), nullptr);
+    ASSERT_TRUE(KvAppSettingItemBase::writeSettings());
     const QStringList before = names();
     ASSERT_TRUE(before.contains(QStringLiteral("lumivest.ini")));
+    ASSERT_TRUE(before.contains(QStringLiteral(".lumivest.ini.unwritten")));
     const QString path = settingsPath();
     int leftSomething = 0;
     int round = 0;

@@ -355,6 +355,7 @@ TEST(PreviewTexts, stream_events_and_player_messages)
         {309, "no authority"},
         {323, "preview active failed"},
         {326, "4k frame"},
+        {340, "device refused"},
         {350, nullptr},
     };
     for (const auto &e : events) {

@@ -169,6 +169,7 @@ TEST_F(Window, statuses_of_the_session_stop_pause_or_switch_the_window)
         int message;         // 0: none
         bool stillBound;     // the cell keeps its channel
         bool stillPlaying;
+        bool namesChannel = false; // the message names the channel
     };
     const Row rows[] = {
         {"max preivew number", 134, false, false},
@@ -177,6 +178,9 @@ TEST_F(Window, statuses_of_the_session_stop_pause_or_switch_the_window)
         {"network frame arrieved", 0, true, true},
         {"relay mode", 0, true, true},
         {"some status nobody knows", 0, true, true},
+        // Refused for a reason the device did not name: told, and the
+        // window waits on for the attempts that go on.
+        {"device refused", PreviewVideo::kMsgDeviceRefused, true, true, true},
     };
     DeviceIteminfo *dev = addDevice(1);
     kvChannelData *ch = addChannel(dev, 0);
@@ -193,7 +197,8 @@ TEST_F(Window, statuses_of_the_session_stop_pause_or_switch_the_window)
         settleWorker();
         EXPECT_EQ(f->channel() != nullptr, r.stillBound);
         EXPECT_EQ(f->video()->isPlaying(), r.stillPlaying);
-        EXPECT_EQ(lastMessage(), r.message ? LoadStringFromID(r.message) : QString());
+        const QString told = r.message ? LoadStringFromID(r.message) : QString();
+        EXPECT_EQ(lastMessage(), r.namesChannel ? told.arg(ch->itemName()) : told);
         f->stopPreview(true, false);
         settleWorker();
     }

@@ -23,7 +23,7 @@ const char *const kInsideVariable = "KV_TEST_MOUNT_NAMESPACE";
 
 bool insideMountNamespace() { return qEnvironmentVariableIsSet(kInsideVariable); }
 
-NamespaceRun runCurrentTestInMountNamespace(int waitMs)
+NamespaceRun runCurrentTestInMountNamespace(int waitMs, bool network)
 {
     NamespaceRun run;
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -40,9 +40,9 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
         run.output = QStringLiteral("no temporary folder");
         return run;
     }
-    QStringList kept{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("mount -t tmpfs -o size=1g tmpfs \"$KV_NAMESPACE_TMP\" && exec \"$0\" \"$@\""),
-                     self};
+    const QString mountTmp = QStringLiteral("mount -t tmpfs -o size=1g tmpfs \"$KV_NAMESPACE_TMP\" && exec \"$0\" \"$@\"");
+    QStringList kept{network ? QStringLiteral("-rmn") : QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     network ? QStringLiteral("ip link set lo up && ") + mountTmp : mountTmp, self};
     for (const QString &a : args)
         if (!a.startsWith(QLatin1String("--gtest_filter")))
             kept << a;
@@ -69,7 +69,8 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
     run.output = QString::fromLocal8Bit(p.readAll());
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     // unshare itself failing (no user namespaces) says so before the program runs.
-    run.available = !run.output.startsWith(QLatin1String("unshare:")) && !run.output.startsWith(QLatin1String("mount:"));
+    run.available = !run.output.startsWith(QLatin1String("unshare:")) && !run.output.startsWith(QLatin1String("mount:"))
+                    && !run.output.startsWith(QLatin1String("RTNETLINK"));
     run.passed = run.output.contains(QLatin1String("[  PASSED  ] 1 test."));
     // A test that cannot run now (a wall-clock schedule too close to midnight) skips
     // inside; outside it is the same skip, not a failure.

@@ -20,8 +20,10 @@ struct NamespaceRun {
     QString output;
 };
 // Runs the current test of this program again inside a private mount
-// namespace and waits for it (at most waitMs).
-NamespaceRun runCurrentTestInMountNamespace(int waitMs = 120000);
+// namespace and waits for it (at most waitMs). With `network`, inside a
+// private network namespace too, its loopback up (unshare -rmn): the test may
+// bind any port there, 53 included.
+NamespaceRun runCurrentTestInMountNamespace(int waitMs = 120000, bool network = false);
 
 // Inside the namespace: mounts a tmpfs of `bytes` at `folder` (created).
 bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error = nullptr);
@@ -55,10 +57,13 @@ QByteArray fileBytes(const QString &path);
 
 // The body of a test that needs small disks: outside the namespace it runs
 // the test again inside and reports that run; inside it goes on.
-#define KV_RUN_IN_MOUNT_NAMESPACE()                                                                                  \
+#define KV_RUN_IN_MOUNT_NAMESPACE() KV_RUN_IN_NAMESPACE_WITH_NETWORK(false)
+// The same inside a private network namespace too (its own name server).
+#define KV_RUN_IN_MOUNT_AND_NETWORK_NAMESPACE() KV_RUN_IN_NAMESPACE_WITH_NETWORK(true)
+#define KV_RUN_IN_NAMESPACE_WITH_NETWORK(network)                                                                     \
     do {                                                                                                             \
         if (!kvtest::insideMountNamespace()) {                                                                       \
-            const kvtest::NamespaceRun run_ = kvtest::runCurrentTestInMountNamespace();                              \
+            const kvtest::NamespaceRun run_ = kvtest::runCurrentTestInMountNamespace(120000, network);               \
             if (!run_.available)                                                                                     \
                 GTEST_SKIP() << "no private mount namespace here: " << run_.output.toStdString();                    \
             if (run_.skipped)                                                                                        \
