@@ -220,6 +220,8 @@ protected:
     std::unique_ptr<shelltest::DeviceTree> models;
 };
 
+// The first change of a burst re-filters at once; one that follows it within
+// the coalescing window re-filters when the window ends.
 TEST_P(DataAnalysisConnectionStatus, a_connection_change_refilters_the_page_tree_at_once)
 {
     const StatusPageRow row = GetParam();
@@ -247,10 +249,10 @@ TEST_P(DataAnalysisConnectionStatus, a_connection_change_refilters_the_page_tree
     EXPECT_TRUE(listed()); // nothing told the page yet
     emit models->devices()->devConnectStatusChange(601);
     EXPECT_FALSE(listed());
-    // Back online: listed again.
+    // Back online: listed again, at the latest when the window ends.
     group->setStatus(0);
     emit models->devices()->devConnectStatusChange(601);
-    EXPECT_TRUE(listed());
+    EXPECT_TRUE(kvtest::waitUntil(listed, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
