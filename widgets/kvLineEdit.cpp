@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QRegExp>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolTip>
 
@@ -26,6 +27,10 @@ namespace {
 // The name of the property where holdToLength keeps the text it last let
 // stand in a plain field.
 const char *const kHeldTextProperty = "kvHeldText";
+// Where a plain text field keeps the last change its document reported, and
+// whether it follows them.
+const char *const kLastChangeProperty = "kvLastTextChange";
+const char *const kFollowsChangesProperty = "kvFollowsTextChanges";
 
 bool splitsPair(const QString &text, int at)
 {
@@ -164,7 +169,8 @@ QString kvLineEdit::typedAtFirstEdit(const QLineEdit *edit, const QString &befor
     return edited.mid(e.start, e.insertedEnd - e.start);
 }
 
-bool kvLineEdit::heldToLength(QObject *edit, const QString &text, int cursor, int chars, QString *kept, int *keptCursor)
+bool kvLineEdit::heldToLength(QObject *edit, const QString &text, int cursor, int chars, QString *kept, int *keptCursor,
+                              const int *change)
 {
     *kept = fitted(text, chars, 0);
     *keptCursor = -1;
@@ -177,7 +183,14 @@ bool kvLineEdit::heldToLength(QObject *edit, const QString &text, int cursor, in
     const QVariant held = edit->property(kHeldTextProperty);
     if (held.isValid() && held.toString().size() <= chars) {
         const QString before = held.toString();
-        const TextEdit e = editBetween(before, text, cursor);
+        TextEdit e = editBetween(before, text, cursor);
+        if (change) {
+            e.start = qBound(0, change[0], qMin(before.size(), text.size()));
+            e.removedEnd = qBound(e.start, before.size() - change[1], before.size());
+            e.insertedEnd = qBound(e.start, text.size() - change[1], text.size());
+            if (splitsPair(text, e.start))
+                --e.start;
+        }
         const QString head = before.left(e.start);
         const QString tail = before.mid(e.removedEnd);
         if (head.size() + tail.size() <= chars) {
@@ -214,9 +227,36 @@ bool kvLineEdit::holdToLength(QTextEdit *edit, int chars, const QString &refusal
 {
     if (!edit)
         return false;
+    // A text set whole (by code, or pasted over everything) cannot be told
+    // from a letter typed at its front by the two texts alone: the document
+    // says what the edit was.
+    if (!edit->property(kFollowsChangesProperty).toBool()) {
+        edit->setProperty(kFollowsChangesProperty, true);
+        // A text set whole comes as two changes (all taken out, all put
+        // in) before one textChanged: what they left as it was, at the front
+        // and at the end, is kept until it is read.
+        QTextDocument *document = edit->document();
+        QObject::connect(document, &QTextDocument::contentsChange, edit, [edit, document](int from, int out, int in) {
+            const int after = document->characterCount();
+            const int kept_front = from;
+            const int kept_end = qMax(0, after - in + out - (from + out));
+            const QVariantList was = edit->property(kLastChangeProperty).toList();
+            const bool any = was.size() == 2;
+            edit->setProperty(kLastChangeProperty,
+                              QVariantList{any ? qMin(was.at(0).toInt(), kept_front) : kept_front,
+                                           any ? qMin(was.at(1).toInt(), kept_end) : kept_end});
+        });
+    }
+    const QVariantList last = edit->property(kLastChangeProperty).toList();
+    edit->setProperty(kLastChangeProperty, QVariant());
+    // The document counts a paragraph end behind the text.
+    const int keptEnd = last.size() == 2 ? qMax(0, last.at(1).toInt() - 1) : 0;
+    int change[2] = {last.size() == 2 ? last.at(0).toInt() : 0, keptEnd};
+    const bool known = last.size() == 2;
     QString kept;
     int cursor = -1;
-    if (!heldToLength(edit, edit->toPlainText(), edit->textCursor().position(), chars, &kept, &cursor))
+    if (!heldToLength(edit, edit->toPlainText(), edit->textCursor().position(), chars, &kept, &cursor,
+                      known ? change : nullptr))
         return false;
     {
         const QSignalBlocker block(edit);

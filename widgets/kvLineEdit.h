@@ -96,9 +96,12 @@ private:
     // was made; false when the edit was no insertion into a text they took.
     bool refuseEdit(const QString &text);
     // holdToLength's rule on a field's text: the text to keep and where its
-    // cursor goes (-1: the end); false when the text fits.
+    // cursor goes (-1: the end); false when the text fits. `change`, when
+    // given, is the edit as the field's document reported it (the units it
+    // left as they were at the front and at the end); else the edit is read
+    // off the two texts.
     static bool heldToLength(QObject *edit, const QString &text, int cursor, int chars, QString *kept,
-                             int *keptCursor);
+                             int *keptCursor, const int *change = nullptr);
     void dropSelection();
     void setEyeIcon(const char *name);
 
