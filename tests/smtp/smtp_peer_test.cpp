@@ -355,6 +355,22 @@ TEST_F(PeerSuite, a_refused_recipient_is_told_and_the_others_get_the_mail)
     EXPECT_EQ(noneSpy.codes.value(0), KvSmtpClient::MailSendingError);
     EXPECT_EQ(noneSpy.errors.value(0), KvSmtpClient::SMTP_ClientError);
     EXPECT_EQ(none.RefusedRecipients(), (QStringList{"frist@refused.test", "scond@refused.test"}));
+    EXPECT_TRUE(none.AllRecipientsRefused());
+    EXPECT_EQ(peer->messageCount() - before.mails, 1);
+
+    // Refused for good, then turned away for now (550, then 450): the mail
+    // went to none, but not every receiver refused it; one is to be sent to again.
+    info.receivers = QStringList{"frist@refused.test", "busy@busy.test", ""};
+    KvSmtpClient later(info, nullptr);
+    later.AddCaCertificates(testCa());
+    ResultSpy laterSpy(&later);
+    later.SendEmail("Motion detected on CH01", "b");
+    ASSERT_TRUE(laterSpy.wait());
+    EXPECT_EQ(laterSpy.results, QList<bool>{false});
+    EXPECT_EQ(laterSpy.codes.value(0), KvSmtpClient::MailSendingError);
+    EXPECT_EQ(later.RefusedRecipients(), QStringList{"frist@refused.test"});
+    EXPECT_EQ(later.DeferredRecipients(), QStringList{"busy@busy.test"});
+    EXPECT_FALSE(later.AllRecipientsRefused());
     EXPECT_EQ(peer->messageCount() - before.mails, 1);
 }
 
