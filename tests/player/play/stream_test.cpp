@@ -1051,12 +1051,14 @@ struct StopInside {
         if (self->code == 0)
             self->stop();
     }
+    static void onPicture(void *, int, uint64_t, void *user) { static_cast<StopInside *>(user)->stop(); }
 };
 
 struct InsideCase {
     const char *name;
     int kind;       // 1 a device's recording, 2 live video
     unsigned code;  // 0: the draw callback
+    bool capture = false;  // from the picture capture callback instead
 };
 void PrintTo(const InsideCase &c, std::ostream *os) { *os << c.name; }
 
@@ -1088,6 +1090,8 @@ TEST_P(StopFromInside, a_stop_from_inside_the_players_own_call_returns_and_the_p
     owner.code = c.code;
     KvPlaySetCallbackMessageEx(h, &StopInside::onMessage, &owner);
     KvPlayRegisterDrawFun(h, &StopInside::onDraw, &owner);
+    if (c.capture)
+        KvPlaySetCapturePictureCallback(h, 0, &StopInside::onPicture, &owner);
     if (c.code == 1) {
         // More than the queue takes before it answers "full", queued before
         // play starts; the decoder asks for more once it has taken half.
@@ -1111,6 +1115,8 @@ TEST_P(StopFromInside, a_stop_from_inside_the_players_own_call_returns_and_the_p
     // Played again, it shows the pictures of the frames that come.
     const int before = m_renderers.drawn();
     owner.code = 999;
+    if (c.capture)
+        KvPlaySetCapturePictureCallback(h, 0, nullptr, nullptr);
     KvPlayStartPlay(h);
     feed(p, frames, 0, frames.size());
     EXPECT_TRUE(kvtest::waitUntil([&] { return m_renderers.drawn() >= before + 3; }, 10000)) << m_renderers.drawn();
@@ -1122,7 +1128,8 @@ INSTANTIATE_TEST_SUITE_P(Owners, StopFromInside,
                          ::testing::Values(InsideCase{"more_frames_asked", 1, 1}, InsideCase{"end_told", 1, 11},
                                            InsideCase{"first_picture_told", 1, 40},
                                            InsideCase{"a_recording_drawn", 1, 0},
-                                           InsideCase{"a_live_picture_drawn", 2, 0}),
+                                           InsideCase{"a_live_picture_drawn", 2, 0},
+                                           InsideCase{"a_picture_delivered", 1, 999, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EndOfStream, null_frame_is_queued_and_reported_when_taken)

@@ -1215,8 +1215,9 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
         stopper.join();
     } else {
         // The group plays on with the others (a paused one once it plays again).
-        if (c.paused)
+        if (c.paused) {
             ASSERT_EQ(KvPlaySetPlayMode(group, 1, 0), 0);
+        }
         const int from = a.shown + b.shown;
         EXPECT_TRUE(kvtest::waitUntil([&] { return a.shown + b.shown >= from + 6; }, 10000));
         EXPECT_EQ(sync.MemberCount(), 2u);
