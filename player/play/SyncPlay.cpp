@@ -98,6 +98,10 @@ CSyncPlay::CSyncPlay(kvplay::SyncClock *clock) : m_clock(clock ? clock : &kvplay
 CSyncPlay::~CSyncPlay()
 {
     StopPlay();
+    // A stop made from the time line's own message path returned before
+    // the time line had ended.
+    std::unique_lock<kv_mutex> g(m_listMutex);
+    m_loopEnded.wait(g, [&] { return !m_loopActive; });
 }
 
 KvSyncMember *CSyncPlay::memberOf(unsigned long handle)
@@ -193,11 +197,17 @@ int CSyncPlay::StartPlay()
     if (m_playing)
         return 0;
     {
-        std::lock_guard<kv_mutex> g(m_listMutex);
+        std::unique_lock<kv_mutex> g(m_listMutex);
         if (m_members.empty())
             return -1;
+        // The time line of a stop made from its own message path may still
+        // be ending; from that path itself it cannot be waited for.
+        if (m_loopActive && std::this_thread::get_id() == m_loopThread.load())
+            return -1;
+        m_loopEnded.wait(g, [&] { return !m_loopActive; });
         m_playing = true;
         m_loopRunning = true;
+        m_loopActive = true;
     }
     // While playing a removal waits for the time line, which lets the member go.
     callMembers(&KvSyncMember::SyncStartPlay);
@@ -211,22 +221,45 @@ int CSyncPlay::StartPlay()
         }
         letGoOfLeaving(false);
         callMembers(&KvSyncMember::SyncStopPlay);
+        endLoop();
         return -1;
     }
     return 0;
 }
 
+void CSyncPlay::endLoop()
+{
+    // The last touch of this object by a time line that ends.
+    std::lock_guard<kv_mutex> g(m_listMutex);
+    m_loopActive = false;
+    m_loopEnded.notify_all();
+}
+
 int CSyncPlay::StopPlay()
 {
-    if (!m_playing)
-        return 0;
     {
+        // One stop at a time waits for the time line: a second one returns.
         std::lock_guard<kv_mutex> g(m_listMutex);
+        if (!m_playing)
+            return 0;
         m_playing = false;
         for (KvSyncMember *m : m_members)
             m->SyncSlot().event.Set();
     }
+    if (std::this_thread::get_id() == m_loopThread.load()) {
+        // Asked from the time line's own message path (the owner's answer
+        // to 11, a member's to 33): the time line ends once that answer has
+        // returned, and stops the members then.
+        m_stopInLoop = true;
+        return 0;
+    }
     m_stopped.Wait(kv_event::kInfinite);
+    finishStop();
+    return 0;
+}
+
+void CSyncPlay::finishStop()
+{
     {
         // Additions asked for after the loop's last pass still count (the
         // loop let go of every removal before it ended).
@@ -244,7 +277,6 @@ int CSyncPlay::StopPlay()
     m_lastShown = 0;
     std::lock_guard<std::mutex> g(m_msgMutex);
     m_lastMessage = -1;
-    return 0;
 }
 
 int CSyncPlay::SetPlayMode(int mode, int value)
@@ -602,9 +634,12 @@ void CSyncPlay::TimeLine()
         std::lock_guard<kv_mutex> g(m_listMutex);
         m_loopRunning = false;
     }
-    m_loopThread = std::thread::id();
     // A removal asked for during the last pass, or since, returns only now.
     letGoOfLeaving(false);
     m_runs.clear();
+    if (m_stopInLoop.exchange(false))
+        finishStop();
+    m_loopThread = std::thread::id();
     m_stopped.Set();
+    endLoop();
 }

@@ -159,6 +159,11 @@ private:
     void callMembers(int (KvSyncMember::*fn)());
     // Another thread's callMembers is calling m (list mutex held).
     bool inCallElsewhere(KvSyncMember *m) const;
+    // A stop once the time line has ended: additions still asked for, the
+    // members stopped, the mode and times set back.
+    void finishStop();
+    // The time line is over: nothing of it touches this object any more.
+    void endLoop();
 
     kvplay::SyncClock *m_clock;
     void *m_msgWindow = nullptr;
@@ -181,6 +186,11 @@ private:
     std::vector<std::pair<KvSyncMember *, std::thread::id>> m_inCall;
     std::atomic<bool> m_leaving{false};  // m_pendingDel is not empty
     bool m_loopRunning = false;          // under m_listMutex
+    // From the start to the time line's very end (under m_listMutex): a
+    // start and the destructor wait on m_loopEnded until it is over.
+    bool m_loopActive = false;
+    std::condition_variable_any m_loopEnded;
+    std::atomic<bool> m_stopInLoop{false};  // a stop asked from the time line's own thread
     std::atomic<std::thread::id> m_loopThread{};
     // The loop's members (loop thread only, or a removal made on it).
     std::vector<Run> m_runs;
