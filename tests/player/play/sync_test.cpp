@@ -950,6 +950,34 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
 
 namespace {
 
+// Holds a thread that comes to it, once armed, until let go.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool armed = false, inside = false, released = false;
+    void enter()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        if (!armed)
+            return;
+        armed = false;
+        inside = true;
+        cv.notify_all();
+        cv.wait(lk, [&] { return released; });
+    }
+    bool waitInside()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)), [&] { return inside; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> g(m);
+        released = true;
+        cv.notify_all();
+    }
+};
+
 // A member that counts every call made into it once its removal has
 // returned (the caller frees it then). It offers a picture every `step`, or
 // none at all when it cannot join. A test can stall it (its render still
@@ -958,32 +986,7 @@ namespace {
 class WatchedMember final : public CPlayInstance, public KvSyncMember {
 public:
     // A call held until let go.
-    struct Hold {
-        std::mutex m;
-        std::condition_variable cv;
-        bool armed = false, inside = false, released = false;
-        void enter()
-        {
-            std::unique_lock<std::mutex> lk(m);
-            if (!armed)
-                return;
-            armed = false;
-            inside = true;
-            cv.notify_all();
-            cv.wait(lk, [&] { return released; });
-        }
-        bool waitInside()
-        {
-            std::unique_lock<std::mutex> lk(m);
-            return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)), [&] { return inside; });
-        }
-        void release()
-        {
-            std::lock_guard<std::mutex> g(m);
-            released = true;
-            cv.notify_all();
-        }
-    };
+    using Hold = Gate;
 
     WatchedMember(uint64_t first, bool offersNothing, uint64_t step = 40000, kvplay::SyncClock *clock = nullptr)
         : m_next(first), m_step(step), m_offersNothing(offersNothing), m_clock(clock)
@@ -1129,36 +1132,19 @@ private:
 };
 
 // Holds the time line at one place of its pass until let go.
-struct Park {
+struct Park : Gate {
+    Park() { armed = true; }
     kvplay::SyncPoint at;
     KvSyncMember *who = nullptr;            // the member in hand there (null: any)
     std::function<bool()> from = [] { return true; };
-    std::mutex m;
-    std::condition_variable cv;
-    bool armed = true, parked = false, released = false;
 
     static void probe(kvplay::SyncPoint p, KvSyncMember *member, void *user)
     {
         auto *self = static_cast<Park *>(user);
-        std::unique_lock<std::mutex> lk(self->m);
-        if (!self->armed || p != self->at || (self->who && member != self->who) || !self->from())
-            return;
-        self->armed = false;
-        self->parked = true;
-        self->cv.notify_all();
-        self->cv.wait(lk, [&] { return self->released; });
+        if (p == self->at && (!self->who || member == self->who) && self->from())
+            self->enter();
     }
-    bool waitParked()
-    {
-        std::unique_lock<std::mutex> lk(m);
-        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)), [&] { return parked; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> g(m);
-        released = true;
-        cv.notify_all();
-    }
+    bool waitParked() { return waitInside(); }
 };
 
 struct LeaveCase {
