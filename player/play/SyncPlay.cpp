@@ -637,9 +637,14 @@ void CSyncPlay::TimeLine()
     // A removal asked for during the last pass, or since, returns only now.
     letGoOfLeaving(false);
     m_runs.clear();
-    if (m_stopInLoop.exchange(false))
+    // A stop from outside waits for the end; one made from this thread does
+    // not, and finishes here (set for nobody, the event would let the next
+    // stop return while its time line still ran).
+    const bool stopInLoop = m_stopInLoop.exchange(false);
+    if (stopInLoop)
         finishStop();
     m_loopThread = std::thread::id();
-    m_stopped.Set();
+    if (!stopInLoop)
+        m_stopped.Set();
     endLoop();
 }

@@ -483,47 +483,6 @@ TEST_F(SyncLoop, members_change_while_playing)
     sync.StopPlay();
 }
 
-// The owner stops the group from inside its answer to "nothing left to show"
-// (11), on the time line's own thread: the stop returns, the members are
-// stopped once the time line has ended, and the group plays again.
-TEST_F(SyncLoop, a_stop_from_inside_the_answer_to_the_end_returns_and_stops_the_members)
-{
-    struct Owner {
-        CSyncPlay *group = nullptr;
-        std::atomic<bool> told{false}, returned{false};
-        static void cb(unsigned code, void *user)
-        {
-            auto *self = static_cast<Owner *>(user);
-            if (code != 11 || self->told.exchange(true))
-                return;
-            self->group->StopPlay();
-            self->returned = true;
-        }
-    } owner;
-    auto a = member('a', {{0, true}, {40000, false}});
-    auto b = member('b', {{20000, true}});
-    auto *sync = new CSyncPlay(&clock);
-    owner.group = sync;
-    sync->SetCallbackMessageEx(&Owner::cb, &owner);
-    ASSERT_EQ(sync->AddSyncPlayInstance(H(a.get())), 0);
-    ASSERT_EQ(sync->AddSyncPlayInstance(H(b.get())), 0);
-    ASSERT_EQ(sync->StartPlay(), 0);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.told.load(); }, 10000));
-    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
-        // The group stays: its stop waits for itself and never ends.
-        ADD_FAILURE() << "the stop from inside the group's answer waited for itself";
-        return;
-    }
-    EXPECT_TRUE(kvtest::waitUntil([&] { return a->stops == 1 && b->stops == 1; }, 10000));
-    EXPECT_EQ(sync->GetPlayMode(), 1);
-    // Started again once the time line is over.
-    EXPECT_EQ(sync->StartPlay(), 0);
-    EXPECT_TRUE(kvtest::waitUntil([&] { return a->starts == 2 && b->starts == 2; }, 10000));
-    EXPECT_EQ(sync->StopPlay(), 0);
-    EXPECT_EQ(a->stops, 2);
-    delete sync;
-}
-
 // A virtual clock whose sleeps stop at a set time: a sleep that would begin
 // there waits (for real) until the stop is moved on, then moves the clock.
 class StoppingClock final : public kvplay::SyncClock {
@@ -1146,6 +1105,59 @@ struct Park : Gate {
     }
     bool waitParked() { return waitInside(); }
 };
+
+// The owner stops the group from inside its answer to "nothing left to show"
+// (11), on the time line's own thread: the stop returns, the members are
+// stopped once the time line has ended, and the group plays again.
+TEST_F(SyncLoop, a_stop_from_inside_the_answer_to_the_end_returns_and_stops_the_members)
+{
+    struct Owner {
+        CSyncPlay *group = nullptr;
+        std::atomic<bool> told{false}, returned{false};
+        static void cb(unsigned code, void *user)
+        {
+            auto *self = static_cast<Owner *>(user);
+            if (code != 11 || self->told.exchange(true))
+                return;
+            self->group->StopPlay();
+            self->returned = true;
+        }
+    } owner;
+    auto a = member('a', {{0, true}, {40000, false}});
+    auto b = member('b', {{20000, true}});
+    auto *sync = new CSyncPlay(&clock);
+    owner.group = sync;
+    sync->SetCallbackMessageEx(&Owner::cb, &owner);
+    ASSERT_EQ(sync->AddSyncPlayInstance(H(a.get())), 0);
+    ASSERT_EQ(sync->AddSyncPlayInstance(H(b.get())), 0);
+    ASSERT_EQ(sync->StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.told.load(); }, 10000));
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The group stays: its stop waits for itself and never ends.
+        ADD_FAILURE() << "the stop from inside the group's answer waited for itself";
+        return;
+    }
+    EXPECT_TRUE(kvtest::waitUntil([&] { return a->stops == 1 && b->stops == 1; }, 10000));
+    EXPECT_EQ(sync->GetPlayMode(), 1);
+    // Started again once the time line is over; the next stop waits for the
+    // new time line (held at the start of a pass) before it returns.
+    Park park;
+    park.at = kvplay::SyncPoint::PassStart;
+    sync->SetTimeLineProbe(&Park::probe, &park);
+    EXPECT_EQ(sync->StartPlay(), 0);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return a->starts == 2 && b->starts == 2; }, 10000));
+    ASSERT_TRUE(park.waitParked());
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        EXPECT_EQ(sync->StopPlay(), 0);
+        stopped = true;
+    });
+    EXPECT_FALSE(kvtest::waitUntil([&] { return stopped.load(); }, 300)) << "returned while its time line ran";
+    park.release();
+    stopper.join();
+    EXPECT_EQ(a->stops, 2);
+    delete sync;
+}
 
 struct LeaveCase {
     const char *name;
