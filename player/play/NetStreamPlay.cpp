@@ -993,6 +993,14 @@ void CNetStreamPlay::TellNow(std::vector<std::function<void()>> &told)
     m_idle.notify_all();
 }
 
+bool CNetStreamPlay::HoldsIntake() const
+{
+    for (TellScope *l = s_tellScopes; l; l = l->m_outer)
+        if (&l->m_p == this && l->m_intake)
+            return true;
+    return false;
+}
+
 void CNetStreamPlay::TellOwner(std::function<void()> fn)
 {
     // Told once the outermost of this thread's scopes of this instance ends.
@@ -1139,7 +1147,15 @@ int CNetStreamPlay::StopPlay()
     if (m_bRealTime && !InOwnWork())
         ShowHeldPicturesAndWait();
     CloseSound();
-    Tidy();
+    {
+        // What the frame intake reads is reset between two frames, not
+        // during one that arrives meanwhile (a stop from a draw callback
+        // while the stream still feeds).
+        IntakeLock intake(*this);
+        if (!HoldsIntake())
+            intake.lock();
+        Tidy();
+    }
     {
         // A stop ends the place the instance played (a local file's seek
         // stops and starts it again): its group's schedule starts again too.

@@ -306,6 +306,7 @@ protected:
         CNetStreamPlay &m_p;
         TellScope *m_outer = nullptr;
         std::vector<std::function<void()>> m_told;
+        bool m_intake = false;  // the scope of the intake lock
         friend class CNetStreamPlay;
     };
     // The instance lock (m_lock).
@@ -318,7 +319,7 @@ protected:
     // mode change takes it only for an instance fed from outside.
     class IntakeLock final : public TellScope {
     public:
-        explicit IntakeLock(CNetStreamPlay &p) : TellScope(p) {}
+        explicit IntakeLock(CNetStreamPlay &p) : TellScope(p) { m_intake = true; }
         ~IntakeLock();
         void lock();
 
@@ -330,6 +331,8 @@ protected:
     // The instances this thread is handing told things on for, innermost last
     // (a stop from inside the owner's callback does not wait for itself).
     static thread_local std::vector<CNetStreamPlay *> s_tellingFor;
+    // This thread holds the intake lock (a mode change restarting the instance).
+    bool HoldsIntake() const;
     // Calls `fn` now, or once this thread's scopes of this instance end.
     void TellOwner(std::function<void()> fn);
     // Hands on what a scope was told, counted in m_tellingNow (already
