@@ -708,7 +708,8 @@ TEST_F(PlayWithRenderer, a_device_recording_tells_its_end_once_its_last_picture_
     for (auto &f : frames)
         ASSERT_EQ(KvPlayInputNetFrame(h, asFrame(f.bytes), int(f.bytes.size())), 0);
     ASSERT_EQ(KvPlayInputNetFrame(h, nullptr, 0), 0);
-    EXPECT_TRUE(kvtest::waitUntil([&] { return watch.ends > 0; }, 30000)) << "the end was never told";
+    // The count is set once the answer to the end has counted the pictures.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return watch.drawnAtEnd >= 0; }, 30000)) << "the end was never told";
     EXPECT_EQ(watch.drawnAtEnd.load(), long(frames.size())) << "pictures left unshown at the end";
     KvPlayStopPlay(h);
     KvPlayDestroyPlayInstance(h);
