@@ -1207,8 +1207,9 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
     for (WatchedMember *m : {&a, &victim, &b})
         ASSERT_EQ(KvPlayAddSyncPlayInstance(group, static_cast<CPlayInstance *>(m)), 0);
     ASSERT_EQ(KvPlayStartPlay(group), 0);
-    if (c.paused)
+    if (c.paused) {
         ASSERT_EQ(KvPlaySetPlayMode(group, 3, 0), 0);
+    }
     ASSERT_TRUE(park.waitParked()) << "the time line never came to the place; shown " << a.shown << " " << b.shown
                                    << " " << victim.shown;
     a.stall();
