@@ -1,7 +1,9 @@
 #include "KvEMailManager.h"
 
+#include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
 #include "KvClock.h"
+#include "Model_MsgHelper.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,6 +22,10 @@ constexpr int kIntervalDefaultMs = 180000;
 constexpr int kInterval5MinMs = 300000;
 constexpr int kInterval10MinMs = 600000;
 constexpr int kReceiverColumns = 3;
+// An alarm mail turned away for now (greylisting, a busy mailbox) is sent
+// again to those receivers this many times, one interval apart.
+constexpr int kResendsOfTurnedAway = 3;
+constexpr int kMailNotDeliveredText = 4680;
 
 std::atomic<KvEMailManager *> g_published{nullptr};
 
@@ -155,10 +161,77 @@ void KvEMailManager::UpdateSmtpClient()
     m_client = client;
     connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
         logRefused(client);
+        mailEnded(client);
         if (client != m_client)
             client->deleteLater();
     });
     m_timer->setInterval(kv::scaledMs(GetIntervalTime()));
+}
+
+void KvEMailManager::mailEnded(KvSmtpClient *client)
+{
+    const auto it = m_inFlight.find(client);
+    if (it == m_inFlight.end())
+        return;
+    SentMail mail = it.value();
+    m_inFlight.erase(it);
+    QStringList owed = client->DeferredRecipients();
+    // A mail sent again that failed for another cause than its receivers
+    // (no connection, the login refused) still owes every one not refused.
+    if (mail.sends > 1 && owed.isEmpty() && client->GetErrorCode() != KvSmtpClient::NoError
+        && !client->AllRecipientsRefused()) {
+        for (const QString &address : qAsConst(mail.receivers))
+            if (!client->RefusedRecipients().contains(address))
+                owed.append(address);
+    }
+    if (owed.isEmpty())
+        return;
+    const QString names = owed.join(QStringLiteral(", "));
+    if (mail.sends > kResendsOfTurnedAway) {
+        qWarning().noquote() << "KvEMailManager: the alarm mail did not reach" << names << "after" << mail.sends
+                             << "tries (the mail server turned them away each time)";
+        Msg()->setMsg(LoadStringFromID(kMailNotDeliveredText).arg(names), false, 0, true);
+        return;
+    }
+    mail.receivers = owed;
+    ++mail.sends;
+    mail.dueMs = kv::clock().wallMs() + GetIntervalTime();
+    m_resends.append(mail);
+    qWarning().noquote() << "KvEMailManager: the alarm mail goes to" << names << "again in"
+                         << GetIntervalTime() / 1000 << "s";
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void KvEMailManager::sendAgain(const SentMail &mail)
+{
+    // Through a client of its own: only those receivers get it, and the
+    // alarm mails of the long-lived client do not wait for it.
+    MailInfo info = *m_info;
+    info.receivers = mail.receivers;
+    KvSmtpClient *client = new KvSmtpClient(info, this);
+    m_inFlight.insert(client, mail);
+    connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
+        logRefused(client);
+        mailEnded(client);
+        client->deleteLater();
+    });
+    for (const auto &file : mail.files)
+        client->AppendFile(file.first, file.second);
+    client->SendEmail(mail.subject, mail.body);
+}
+
+void KvEMailManager::sendDueResends()
+{
+    const qint64 now = kv::clock().wallMs();
+    for (int i = 0; i < m_resends.size();) {
+        if (m_resends.at(i).dueMs > now) {
+            ++i;
+            continue;
+        }
+        const SentMail mail = m_resends.takeAt(i);
+        sendAgain(mail);
+    }
 }
 
 void KvEMailManager::logRefused(const KvSmtpClient *client)
@@ -166,7 +239,7 @@ void KvEMailManager::logRefused(const KvSmtpClient *client)
     const QStringList deferred = client->DeferredRecipients();
     if (!deferred.isEmpty())
         qWarning().noquote() << "KvEMailManager: the mail server turned away for now"
-                             << deferred.join(QStringLiteral(", ")) << "(the alarm mail must be sent to them again)";
+                             << deferred.join(QStringLiteral(", "));
     const QStringList refused = client->RefusedRecipients();
     if (refused.isEmpty())
         return;
@@ -226,9 +299,13 @@ void KvEMailManager::SendMail(const QString &subject, const QString &body, const
     const bool sendNow = m_client && m_client->GetEmailState() == KvSmtpClient::SMTP_UnconnectedState
                          && m_queue.isEmpty() && now - m_lastSendMs > GetIntervalTime();
     if (sendNow) {
-        if (!fileName.isEmpty())
+        SentMail sent{subject, body, {}, {}};
+        if (!fileName.isEmpty()) {
             m_client->AppendFile(fileName, data);
+            sent.files.append(qMakePair(fileName, data));
+        }
         m_lastSendMs = now;
+        m_inFlight.insert(m_client, sent);
         m_client->SendEmail(subject, body);
     } else {
         m_queue.append(new WaitingMail{subject, body, fileName, data});
@@ -239,24 +316,27 @@ void KvEMailManager::SendMail(const QString &subject, const QString &body, const
 
 void KvEMailManager::SendMailByTimer()
 {
+    sendDueResends();
     if (!m_client || m_client->GetEmailState() != KvSmtpClient::SMTP_UnconnectedState)
         return;
     if (m_queue.isEmpty()) {
-        m_timer->stop();
+        if (m_resends.isEmpty())
+            m_timer->stop();
         return;
     }
-    const QString subject = m_queue.first()->subject;
-    QString body;
+    SentMail sent{m_queue.first()->subject, {}, {}, {}};
     int attachments = 0;
     for (const WaitingMail *mail : qAsConst(m_queue)) {
-        body += mail->body + QStringLiteral("\r\n");
+        sent.body += mail->body + QStringLiteral("\r\n");
         if (!mail->fileName.isEmpty() && attachments < 2) {
             m_client->AppendFile(mail->fileName, mail->data);
+            sent.files.append(qMakePair(mail->fileName, mail->data));
             ++attachments;
         }
     }
     m_lastSendMs = kv::clock().wallMs();
-    m_client->SendEmail(subject, body);
+    m_inFlight.insert(m_client, sent);
+    m_client->SendEmail(sent.subject, sent.body);
     qDeleteAll(m_queue);
     m_queue.clear();
 }

@@ -2,7 +2,9 @@
 #include "KvSmtpClient.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,8 @@ public:
     // State seen by tests and diagnostics.
     KvSmtpClient *currentClient() const { return m_client; }
     int waitingMailCount() const { return m_queue.size(); }
+    // Mails waiting to be sent again to receivers the server turned away for now.
+    int waitingResendCount() const { return m_resends.size(); }
     bool isTimerActive() const;
     int timerIntervalMs() const;
 
@@ -73,14 +77,31 @@ private:
         QByteArray data;
     };
 
+    // A mail as a client sends it, to be sent again to those it did not reach.
+    struct SentMail {
+        QString subject;
+        QString body;
+        QList<QPair<QString, QByteArray>> files;
+        QStringList receivers;  // empty: the account's
+        int sends = 1;          // this one included
+        qint64 dueMs = 0;       // when it is sent again
+    };
+
     void postSettingsLoad();
     static void logRefused(const KvSmtpClient *client);
+    // A client's mail ended: the receivers it turned away for now get it
+    // again later; those still turned away after the last try are told.
+    void mailEnded(KvSmtpClient *client);
+    void sendAgain(const SentMail &mail);
+    void sendDueResends();
 
     QString m_connectionName;
     MailInfo *m_info = nullptr;
     KvSmtpClient *m_client = nullptr;
     QTimer *m_timer = nullptr;
     QList<WaitingMail *> m_queue;
+    QHash<KvSmtpClient *, SentMail> m_inFlight;
+    QList<SentMail> m_resends;
     qint64 m_lastSendMs = 0;
 
     static bool s_bSupportEmail;

@@ -9,5 +9,5 @@ kv_add_library(kv_appservices WIDGETS
     KvWatchDogManagement.cpp
     kvAuth.cpp
   PUBLIC_LIBS kv_debug kv_config kv_platform kv_database kv_devhttp kv_recordfile KvSmtpClient Qt5::Widgets Qt5::Sql
-  PRIVATE_LIBS OpenSSL::Crypto
+  PRIVATE_LIBS kv_widgets OpenSSL::Crypto
 )

@@ -349,7 +349,9 @@ void KvSmtpClient::SetState(ClientState state)
                     // to the others before.
                     SetState(SMTP_DisconnectingState);
                 } else {
-                    m_allRecipientsRefused = true;
+                    // Refused, all of them, only when none is to be sent
+                    // to again: one turned away for now keeps the mail.
+                    m_allRecipientsRefused = m_deferredRecipients.isEmpty();
                     EmitErrorSig(m_lastRefusalCode >= 500 ? SMTP_ClientError : SMTP_ServerError);
                 }
             } else

@@ -116,8 +116,10 @@ public:
     // others, and is named here only when that did not take it either.
     QStringList DeferredRecipients() const;
     // True when the last dialogue failed because the server refused every
-    // recipient (the mail went to none); false when it failed in another
-    // way, with or without some recipients refused before.
+    // recipient for good (the mail went to none, and none is named by
+    // DeferredRecipients); false when it failed in another way, with or
+    // without some recipients refused before, or when some were only turned
+    // away for now.
     bool AllRecipientsRefused() const;
     void Interrupting();
     void ConnectToHost();

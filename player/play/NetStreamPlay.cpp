@@ -872,11 +872,17 @@ void CNetStreamPlay::Tidy()
     m_renderStats = {};
     m_intakeStats = {};
     m_pictureLimit = 2;
-    m_decodeScheduled = false;
-    m_renderScheduled = false;
+    // A work item this thread is inside of (a stop from inside it) still
+    // runs: it clears its own flag, and its capture image stays.
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_decodeThread.load() != self)
+        m_decodeScheduled = false;
+    if (m_renderThread.load() != self)
+        m_renderScheduled = false;
     m_drainPending = false;
     m_pool.trim();
-    std::vector<uint8_t>().swap(m_captureBuffer);  // no decode item runs now
+    if (m_decodeThread.load() != self)
+        std::vector<uint8_t>().swap(m_captureBuffer);  // no decode item runs now
     m_timedRenderPending = false;
     m_pictureDecoded = false;
     m_bufferFull = false;
@@ -916,47 +922,96 @@ void CNetStreamPlay::Tidy()
     m_queuedBytes = 0;
 }
 
-thread_local CNetStreamPlay::TellingLock *CNetStreamPlay::s_tellingLocks = nullptr;
+thread_local CNetStreamPlay::TellScope *CNetStreamPlay::s_tellScopes = nullptr;
 thread_local std::vector<CNetStreamPlay *> CNetStreamPlay::s_tellingFor;
 void (*CNetStreamPlay::s_frameTakenProbe)(CNetStreamPlay *) = nullptr;
 
-CNetStreamPlay::TellingLock::TellingLock(CNetStreamPlay &p) : m_p(p), m_outer(s_tellingLocks)
+void CNetStreamPlay::TellScope::enter()
+{
+    m_outer = s_tellScopes;
+    s_tellScopes = this;
+}
+
+std::vector<std::function<void()>> CNetStreamPlay::TellScope::leave()
+{
+    // Scopes end in the order opposite to their start.
+    s_tellScopes = m_outer;
+    std::vector<std::function<void()>> told;
+    told.swap(m_told);
+    return told;
+}
+
+CNetStreamPlay::TellingLock::TellingLock(CNetStreamPlay &p) : TellScope(p)
 {
     m_p.m_lock.lock();
-    s_tellingLocks = this;
+    enter();
 }
 
 CNetStreamPlay::TellingLock::~TellingLock()
 {
-    std::vector<std::function<void()>> told;
-    told.swap(m_p.m_toTell);
-    s_tellingLocks = m_outer;
+    std::vector<std::function<void()>> told = leave();
     if (told.empty()) {
         m_p.m_lock.unlock();
         return;
     }
     ++m_p.m_tellingNow;
     m_p.m_lock.unlock();
-    s_tellingFor.push_back(&m_p);
+    m_p.TellNow(told);
+}
+
+void CNetStreamPlay::IntakeLock::lock()
+{
+    m_p.m_intakeLock.lock();
+    m_locked = true;
+    enter();
+}
+
+CNetStreamPlay::IntakeLock::~IntakeLock()
+{
+    if (!m_locked)
+        return;
+    std::vector<std::function<void()>> told = leave();
+    if (!told.empty()) {
+        std::lock_guard<std::mutex> g(m_p.m_lock);
+        ++m_p.m_tellingNow;
+    }
+    m_p.m_intakeLock.unlock();
+    if (!told.empty())
+        m_p.TellNow(told);
+}
+
+void CNetStreamPlay::TellNow(std::vector<std::function<void()>> &told)
+{
+    s_tellingFor.push_back(this);
     for (auto &fn : told)
         fn();
     s_tellingFor.pop_back();
     // Woken under the lock: a stop that sees the count fall may destroy the
     // instance, its condition too, as soon as the lock is free.
-    std::lock_guard<std::mutex> g(m_p.m_lock);
-    --m_p.m_tellingNow;
-    m_p.m_idle.notify_all();
+    std::lock_guard<std::mutex> g(m_lock);
+    --m_tellingNow;
+    m_idle.notify_all();
+}
+
+bool CNetStreamPlay::HoldsIntake() const
+{
+    for (TellScope *l = s_tellScopes; l; l = l->m_outer)
+        if (&l->m_p == this && l->m_intake)
+            return true;
+    return false;
 }
 
 void CNetStreamPlay::TellOwner(std::function<void()> fn)
 {
-    for (TellingLock *l = s_tellingLocks; l; l = l->m_outer) {
-        if (&l->m_p == this) {
-            m_toTell.push_back(std::move(fn));
-            return;
-        }
-    }
-    fn();
+    // Told once the outermost of this thread's scopes of this instance ends.
+    TellScope *outermost = nullptr;
+    for (TellScope *l = s_tellScopes; l; l = l->m_outer)
+        if (&l->m_p == this)
+            outermost = l;
+    if (outermost)
+        outermost->m_told.push_back(std::move(fn));
+    else
+        fn();
 }
 
 void CNetStreamPlay::SendMessage(unsigned code)
@@ -1060,9 +1115,17 @@ void CNetStreamPlay::WaitIdle(bool tellingToo)
     // A thread still handing on what it was told (a message, a split
     // report) is waited for too, but for this thread's own.
     const int own = tellingToo ? int(std::count(s_tellingFor.begin(), s_tellingFor.end(), this)) : 0;
+    const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> lk(m_lock);
-    while (m_decodeScheduled || m_renderScheduled || (tellingToo && m_tellingNow > own))
+    while ((m_decodeScheduled && m_decodeThread.load() != self) || (m_renderScheduled && m_renderThread.load() != self)
+           || (tellingToo && m_tellingNow > own))
         m_idle.wait_for(lk, std::chrono::milliseconds(kIdleRecheckMs));
+}
+
+bool CNetStreamPlay::InOwnWork() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    return m_decodeThread.load() == self || m_renderThread.load() == self;
 }
 
 int CNetStreamPlay::StopPlay()
@@ -1072,16 +1135,27 @@ int CNetStreamPlay::StopPlay()
     {
         TellingLock g(*this);
         m_playing = false;
+        ++m_runs;
     }
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle(true);
     // An instance that shows pictures as they come shows the last ones too;
-    // a paced one stops where it is.
-    if (m_bRealTime)
+    // a paced one stops where it is. Asked from inside its own decode or
+    // draw (the owner's answer to a message, a draw callback) it drops them:
+    // the decoder and the renderer are busy on this very thread.
+    if (m_bRealTime && !InOwnWork())
         ShowHeldPicturesAndWait();
     CloseSound();
-    Tidy();
+    {
+        // What the frame intake reads is reset between two frames, not
+        // during one that arrives meanwhile (a stop from a draw callback
+        // while the stream still feeds).
+        IntakeLock intake(*this);
+        if (!HoldsIntake())
+            intake.lock();
+        Tidy();
+    }
     {
         // A stop ends the place the instance played (a local file's seek
         // stops and starts it again): its group's schedule starts again too.
@@ -1146,7 +1220,7 @@ int CNetStreamPlay::SetPlayMode(int mode, int source)
     // reads and writes; frames arriving meanwhile wait for it to end. A local
     // file instance feeds itself from a reader that its StopPlay stops and
     // waits for, so it restarts without the lock.
-    std::unique_lock<std::mutex> intake(m_intakeLock, std::defer_lock);
+    IntakeLock intake(*this);
     const bool fedFromOutside = m_kind != 0 && m_kind != 7;
     if (mode == 49) {
         if (m_mode != 49) {
@@ -1545,7 +1619,10 @@ void CNetStreamPlay::LiveSmoothing(const __Kv_FRAME_S__ *frame)
 
 int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
 {
-    std::lock_guard<std::mutex> intake(m_intakeLock);
+    // What the intake tells (21, a recording's 31 and 32, its day change or
+    // split) goes out once the intake lock is released.
+    IntakeLock intake(*this);
+    intake.lock();
     if (frame && frame->head.FrameSize != 0 && size != 0 && !knownType(frame->head.frame_type)) {
         std::printf("[%s ch:%d this:%p] ===unknown_frame, type:%d, size:%d, ch:%d\n", "null", m_logChannel,
                     static_cast<void *>(this), frame->head.frame_type, int(frame->head.FrameSize), frame->head.channel);
@@ -1852,19 +1929,28 @@ void CNetStreamPlay::Decode()
 {
     // One work item decodes while frames wait and the picture queue has room:
     // no hand-off to another thread between two frames.
+    // What the owner is told on the way may stop the instance from this
+    // thread: the item then drops what it holds and only ends itself.
+    const unsigned run = m_runs;
+    const std::thread::id self = std::this_thread::get_id();
+    m_decodeThread = self;
     bool more = true;
     bool idle = false;
     while (more) {
         __Kv_FRAME_S__ *frame = nullptr;
         GetFrame(frame);
-        bool drain;
-        {
+        bool drain = false;
+        if (!StoppedSince(run)) {
             TellingLock g(*this);
             drain = m_drainPending;
             m_drainPending = false;
         }
         if (drain)
             DrainDecoder();
+        if (StoppedSince(run)) {
+            kvplay::freeFrame(frame);
+            break;
+        }
         if (!frame) {
             idle = true;
             break;
@@ -1883,18 +1969,19 @@ void CNetStreamPlay::Decode()
         }
         if (forget)
             m_decoder.UnInit();
-        more = DecodeOneFrame(frame);
+        more = DecodeOneFrame(frame, run) && !StoppedSince(run);
     }
     TellingLock g(*this);
+    m_decodeThread = std::thread::id();
     m_decodeScheduled = false;
     m_idle.notify_all();
-    if (idle && m_syncOwner)
+    if (idle && m_syncOwner && !StoppedSince(run))
         PublishSyncWithoutLock();
     DecodeTrigger();
     TellFileEndOnceShownWithoutLock();
 }
 
-bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
+bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame, unsigned run)
 {
     {
         std::lock_guard<std::mutex> g(m_timeLock);
@@ -1919,6 +2006,15 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
     // A frame may release more than one picture (and B-frames none at first).
     while (m_decoder.NextPicture(&dec, &head, capture) == 0)
         TakePicture(dec, head);
+    if (StoppedSince(run)) {
+        // Stopped from inside the decode (its hook, the capture callback,
+        // the answer to 21): the pictures are of the play that ended.
+        for (auto *pic : m_decoded)
+            ReleasePicture(pic);
+        m_decoded.clear();
+        kvplay::freeFrame(frame);
+        return false;
+    }
     bool more;
     bool renderHere;
     {
@@ -2243,6 +2339,11 @@ int CNetStreamPlay::RenderTrigger()
 
 void CNetStreamPlay::Render(bool drop)
 {
+    // A draw (its callbacks, the render hook) may stop the instance from this
+    // thread: the item then only ends itself.
+    const unsigned run = m_runs;
+    const std::thread::id self = std::this_thread::get_id();
+    const std::thread::id outer = m_renderThread.exchange(self);
     const int mode = m_mode;
     bool lateDrop = false;
     {
@@ -2339,8 +2440,11 @@ void CNetStreamPlay::Render(bool drop)
     if (placeholderLock.owns_lock())
         placeholderLock.unlock();
     TellingLock g(*this);
+    m_renderThread = outer;
     m_renderScheduled = false;
     m_idle.notify_all();
+    if (StoppedSince(run))
+        updated = false;
     if (updated && rc == 0 && !m_firstPictureReported) {
         m_firstPictureReported = true;
         SendMessage(40);
@@ -2457,6 +2561,8 @@ void CNetStreamPlay::RenderWithBlack()
 
 void CNetStreamPlay::RenderStill(bool black)
 {
+    const unsigned run = m_runs;
+    const std::thread::id outer = m_renderThread.exchange(std::this_thread::get_id());
     int rc = 0;
     bool drawn = false;
     __Kv_PICTURE_S__ *cur = nullptr;
@@ -2484,8 +2590,11 @@ void CNetStreamPlay::RenderStill(bool black)
     if (rc == -2 && !cur)
         CountUpdateFail();
     TellingLock g(*this);
+    m_renderThread = outer;
     m_renderScheduled = false;
     m_idle.notify_all();
+    if (StoppedSince(run))
+        drawn = false;
     if (drawn && rc == 0 && !m_firstPictureReported) {
         m_firstPictureReported = true;
         SendMessage(40);

@@ -287,38 +287,66 @@ public:
     kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override;
 
 protected:
-    // The instance lock held as a scope. What the instance tells its owner
-    // meanwhile (messages, a recording's day change or split) goes out on
-    // the same thread once the lock is released: the owner's answer may take
-    // the owner's own locks and call back in, while the owner may hold those
-    // locks when it calls in.
-    class TellingLock {
+    // A lock of the instance held as a scope. What the instance tells its
+    // owner meanwhile (messages, a recording's day change or split) goes out
+    // on the same thread once the last lock of the instance this thread holds
+    // is released: the owner's answer may take the owner's own locks and call
+    // back in, while the owner may hold those locks when it calls in.
+    class TellScope {
+    public:
+        TellScope(const TellScope &) = delete;
+        TellScope &operator=(const TellScope &) = delete;
+
+    protected:
+        explicit TellScope(CNetStreamPlay &p) : m_p(p) {}
+        void enter();
+        // Out of this thread's scopes; what was told to it is returned.
+        std::vector<std::function<void()>> leave();
+
+        CNetStreamPlay &m_p;
+        TellScope *m_outer = nullptr;
+        std::vector<std::function<void()>> m_told;
+        bool m_intake = false;  // the scope of the intake lock
+        friend class CNetStreamPlay;
+    };
+    // The instance lock (m_lock).
+    class TellingLock final : public TellScope {
     public:
         explicit TellingLock(CNetStreamPlay &p);
         ~TellingLock();
-        TellingLock(const TellingLock &) = delete;
-        TellingLock &operator=(const TellingLock &) = delete;
+    };
+    // The frame intake's lock (m_intakeLock), taken before the others; a
+    // mode change takes it only for an instance fed from outside.
+    class IntakeLock final : public TellScope {
+    public:
+        explicit IntakeLock(CNetStreamPlay &p) : TellScope(p) { m_intake = true; }
+        ~IntakeLock();
+        void lock();
 
     private:
-        CNetStreamPlay &m_p;
-        TellingLock *m_outer;
-        friend class CNetStreamPlay;
+        bool m_locked = false;
     };
-    // The TellingLocks this thread holds, innermost first.
-    static thread_local TellingLock *s_tellingLocks;
+    // The scopes this thread holds, innermost first.
+    static thread_local TellScope *s_tellScopes;
     // The instances this thread is handing told things on for, innermost last
     // (a stop from inside the owner's callback does not wait for itself).
     static thread_local std::vector<CNetStreamPlay *> s_tellingFor;
-    // Calls `fn` now, or once this thread's TellingLock of this instance ends.
+    // This thread holds the intake lock (a mode change restarting the instance).
+    bool HoldsIntake() const;
+    // Calls `fn` now, or once this thread's scopes of this instance end.
     void TellOwner(std::function<void()> fn);
+    // Hands on what a scope was told, counted in m_tellingNow (already
+    // counted by the caller), with none of the instance's locks held.
+    void TellNow(std::vector<std::function<void()>> &told);
     void Tidy();
     void SendMessage(unsigned code);
     void SendLackResourceOnce();
     int DecodeTrigger();   // instance lock held
     int RenderTrigger();   // instance lock held
     void Decode();
-    // Decodes one frame and queues its pictures; false when the loop should stop.
-    bool DecodeOneFrame(__Kv_FRAME_S__ *frame);
+    // Decodes one frame and queues its pictures; false when the loop should
+    // stop (also when a stop came since `run`).
+    bool DecodeOneFrame(__Kv_FRAME_S__ *frame, unsigned run);
     // End of stream: the pictures the decoder still holds are queued.
     void DrainDecoder();
     // One decoded picture into a pool block, or to the capture callback.
@@ -346,7 +374,14 @@ protected:
     void FreeQueues();
     // Until no work item is scheduled; with `tellingToo`, also until no
     // other thread hands on what it was told (the owner may go after a stop).
+    // A call from inside a work item (the owner's answer to what it told, a
+    // draw callback) does not wait for that item.
     void WaitIdle(bool tellingToo = false);
+    // The calling thread runs the decode item or a render item.
+    bool InOwnWork() const;
+    // A stop came since `run` was read (from inside the item that read it):
+    // that item drops what it holds and touches nothing of the new run.
+    bool StoppedSince(unsigned run) const { return m_runs != run; }
     void LiveSmoothing(const __Kv_FRAME_S__ *frame);
     void ReleasePicture(__Kv_PICTURE_S__ *p);
     // Makes next the current picture, releasing the old one unless it is the
@@ -393,18 +428,23 @@ protected:
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
-    std::vector<std::function<void()>> m_toTell;  // m_lock; see TellingLock
     // Threads handing what they were told on to the owner after the lock
     // (m_lock): a stop waits for them, so that the owner may go once the stop
     // returns, as it could while the lock was held for it.
     int m_tellingNow = 0;
     // Held by InputNetFrame throughout and by a mode change while it restarts
-    // the instance (taken before m_lock, m_timeLock and m_pictureLock).
+    // the instance (taken before m_lock, m_timeLock and m_pictureLock), as an
+    // IntakeLock: what is told meanwhile goes out once it is released.
     std::mutex m_intakeLock;
     std::deque<__Kv_FRAME_S__ *> m_frames;
     std::deque<__Kv_PICTURE_S__ *> m_pictures;
     std::atomic<bool> m_decodeScheduled{false};
     std::atomic<bool> m_renderScheduled{false};
+    // The threads running the decode item and a render item (none: empty).
+    std::atomic<std::thread::id> m_decodeThread{};
+    std::atomic<std::thread::id> m_renderThread{};
+    // Stops so far; a work item notes it when it starts.
+    std::atomic<unsigned> m_runs{0};
     std::condition_variable m_idle;   // with m_lock: a work item cleared its flag
     bool m_drainPending = false;      // an end-of-stream mark was taken
     bool m_renderHere = false;        // RenderTrigger asked by the decode item, which can render itself

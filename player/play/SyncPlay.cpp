@@ -98,6 +98,10 @@ CSyncPlay::CSyncPlay(kvplay::SyncClock *clock) : m_clock(clock ? clock : &kvplay
 CSyncPlay::~CSyncPlay()
 {
     StopPlay();
+    // A stop made from the time line's own message path returned before
+    // the time line had ended.
+    std::unique_lock<kv_mutex> g(m_listMutex);
+    m_loopEnded.wait(g, [&] { return !m_loopActive; });
 }
 
 KvSyncMember *CSyncPlay::memberOf(unsigned long handle)
@@ -147,6 +151,9 @@ int CSyncPlay::DelSyncPlayInstance(unsigned long handle)
         m_letGo.wait(g, [&] { return std::find(m_pendingDel.begin(), m_pendingDel.end(), m) == m_pendingDel.end(); });
         return 0;
     }
+    // A stop (or a start that failed) may be calling the member: the
+    // removal waits until that call has returned; one not yet made is not made.
+    m_letGo.wait(g, [&] { return !inCallElsewhere(m); });
     auto it = std::find(m_members.begin(), m_members.end(), m);
     if (it != m_members.end()) {
         m_members.erase(it);
@@ -158,56 +165,105 @@ int CSyncPlay::DelSyncPlayInstance(unsigned long handle)
     return 0;
 }
 
+bool CSyncPlay::inCallElsewhere(KvSyncMember *m) const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto &call : m_inCall)
+        if (call.first == m && call.second != self)
+            return true;
+    return false;
+}
+
+void CSyncPlay::callMembers(int (KvSyncMember::*fn)())
+{
+    std::unique_lock<kv_mutex> g(m_listMutex);
+    const std::vector<KvSyncMember *> members = m_members;
+    const std::thread::id self = std::this_thread::get_id();
+    for (KvSyncMember *m : members) {
+        // Removed since: its caller may have freed it.
+        if (std::find(m_members.begin(), m_members.end(), m) == m_members.end())
+            continue;
+        m_inCall.emplace_back(m, self);
+        g.unlock();
+        (m->*fn)();
+        g.lock();
+        m_inCall.erase(std::find(m_inCall.begin(), m_inCall.end(), std::make_pair(m, self)));
+        m_letGo.notify_all();
+    }
+}
+
 int CSyncPlay::StartPlay()
 {
     if (m_playing)
         return 0;
-    std::vector<KvSyncMember *> members;
     {
-        std::lock_guard<kv_mutex> g(m_listMutex);
+        std::unique_lock<kv_mutex> g(m_listMutex);
         if (m_members.empty())
             return -1;
+        // The time line of a stop made from its own message path may still
+        // be ending; from that path itself it cannot be waited for.
+        if (m_loopActive && std::this_thread::get_id() == m_loopThread.load())
+            return -1;
+        m_loopEnded.wait(g, [&] { return !m_loopActive; });
         m_playing = true;
         m_loopRunning = true;
-        members = m_members;
+        m_loopActive = true;
     }
-    for (KvSyncMember *m : members)
-        m->SyncStartPlay();
-    if (sl_task_add(&CSyncPlay::TimeLineWorkItem, this) != 0) {
-        m_playing = false;
-        letGoOfLeaving(false);
+    // While playing a removal waits for the time line, which lets the member go.
+    callMembers(&KvSyncMember::SyncStartPlay);
+    if (m_startLoop(&CSyncPlay::TimeLineWorkItem, this) != 0) {
         {
+            // From here a removal takes the member out itself; those asked
+            // for before are let go now. Then no member removed is stopped.
             std::lock_guard<kv_mutex> g(m_listMutex);
+            m_playing = false;
             m_loopRunning = false;
         }
-        for (KvSyncMember *m : members)
-            m->SyncStopPlay();
+        letGoOfLeaving(false);
+        callMembers(&KvSyncMember::SyncStopPlay);
+        endLoop();
         return -1;
     }
     return 0;
 }
 
+void CSyncPlay::endLoop()
+{
+    // The last touch of this object by a time line that ends.
+    std::lock_guard<kv_mutex> g(m_listMutex);
+    m_loopActive = false;
+    m_loopEnded.notify_all();
+}
+
 int CSyncPlay::StopPlay()
 {
-    if (!m_playing)
-        return 0;
-    std::vector<KvSyncMember *> members;
     {
+        // One stop at a time waits for the time line: a second one returns.
         std::lock_guard<kv_mutex> g(m_listMutex);
+        if (!m_playing)
+            return 0;
         m_playing = false;
         for (KvSyncMember *m : m_members)
             m->SyncSlot().event.Set();
     }
+    if (std::this_thread::get_id() == m_loopThread.load()) {
+        // Asked from the time line's own message path (the owner's answer
+        // to 11, a member's to 33): the time line ends once that answer has
+        // returned, and stops the members then.
+        m_stopInLoop = true;
+        return 0;
+    }
     m_stopped.Wait(kv_event::kInfinite);
+    finishStop();
+    return 0;
+}
+
+void CSyncPlay::finishStop()
+{
     {
-        // Changes asked for after the loop's last pass still count.
+        // Additions asked for after the loop's last pass still count (the
+        // loop let go of every removal before it ended).
         std::lock_guard<kv_mutex> g(m_listMutex);
-        for (KvSyncMember *m : m_pendingDel) {
-            m_members.erase(std::remove(m_members.begin(), m_members.end(), m), m_members.end());
-            m_pendingAdd.erase(std::remove(m_pendingAdd.begin(), m_pendingAdd.end(), m), m_pendingAdd.end());
-            m->SetSyncPlayInstance(nullptr);
-        }
-        m_pendingDel.clear();
         for (KvSyncMember *m : m_pendingAdd) {
             if (std::find(m_members.begin(), m_members.end(), m) == m_members.end()) {
                 m_members.push_back(m);
@@ -215,15 +271,12 @@ int CSyncPlay::StopPlay()
             }
         }
         m_pendingAdd.clear();
-        members = m_members;
     }
-    for (KvSyncMember *m : members)
-        m->SyncStopPlay();
+    callMembers(&KvSyncMember::SyncStopPlay);
     m_mode = 1;
     m_lastShown = 0;
     std::lock_guard<std::mutex> g(m_msgMutex);
     m_lastMessage = -1;
-    return 0;
 }
 
 int CSyncPlay::SetPlayMode(int mode, int value)
@@ -342,13 +395,14 @@ bool CSyncPlay::waitForMembers()
     constexpr unsigned kStepMs = 40;
     for (Run &r : m_runs) {
         probe(kvplay::SyncPoint::Waiting, r.member);
-        while (!r.member->SyncSlot().event.Wait(kStepMs))
+        // Looked at before each step, the first one too: a member asked to
+        // leave is let go at the next pass start, not after the others.
+        do {
             if (!m_playing || m_leaving)
                 return false;
-        if (!m_playing || m_leaving)
-            return false;
+        } while (!r.member->SyncSlot().event.Wait(kStepMs));
     }
-    return true;
+    return m_playing;
 }
 
 kvplay::RecordingSpans::Gap CSyncPlay::gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
@@ -375,12 +429,13 @@ kvplay::RecordingSpans::Gap CSyncPlay::gapBefore(const std::vector<Run> &runs, c
 void CSyncPlay::holdWhilePaused(uint64_t lastShown, bool untilPlaceLeft)
 {
     using SR = KvSyncMember::SyncRender;
-    // Every 40 ms the members not busy draw again what they show.
-    while (m_mode == 3 && m_playing && !m_leaving && !(untilPlaceLeft && m_placeLeft)) {
+    // Every 40 ms the members not busy draw again what they show; a member
+    // asked to leave ends the hold (the caller lets it go).
+    while (m_mode == 3 && m_playing && !(untilPlaceLeft && m_placeLeft)) {
         probe(kvplay::SyncPoint::Paused, nullptr);
         m_clock->sleepUs(kIdleSleepUs);
         if (m_leaving)
-            break;
+            return;
         for (Run &r : m_runs) {
             KvSyncSlot &slot = r.member->SyncSlot();
             SR what;
@@ -440,8 +495,6 @@ void CSyncPlay::TimeLine()
             holdWhilePaused(sched.last_shown, false);
             if (!m_playing)
                 break;
-            if (m_leaving)
-                continue;
             sched.schedule_us = m_clock->nowUs();
         }
 
@@ -519,9 +572,12 @@ void CSyncPlay::TimeLine()
         // A new speed goes on with what is left of the wait, rescaled; a
         // pause holds it (the picture waited for is not shown) and play goes
         // on with what was left at the speed it resumes at; a step shows it.
-        // A member that leaves meanwhile is let go at once.
-        for (uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing && !m_placeLeft;) {
+        // A member that leaves meanwhile is let go at once, at the start of
+        // every step (before the first one, and when there is none).
+        for (uint64_t until = m_clock->nowUs() + sleepUs;;) {
             if (m_leaving && letGoOfLeaving(true) && !runOf(member))
+                break;
+            if (!sleepUs || !m_playing || m_placeLeft)
                 break;
             probe(kvplay::SyncPoint::Sleeping, member);
             uint64_t now = m_clock->nowUs();
@@ -550,8 +606,6 @@ void CSyncPlay::TimeLine()
                 break;
             m_clock->sleepUs(std::min(until - now, kIdleSleepUs));
         }
-        if (m_leaving)
-            letGoOfLeaving(true);
         Run *run = runOf(member);
         if (!run)
             continue;  // it left, with its render never posted
@@ -575,15 +629,22 @@ void CSyncPlay::TimeLine()
         }
         probe(kvplay::SyncPoint::Refreshed, nullptr);
     }
-    // A removal asked for during the last pass returns only now.
-    letGoOfLeaving(false);
-    m_runs.clear();
     {
+        // From here a removal takes the member out itself.
         std::lock_guard<kv_mutex> g(m_listMutex);
         m_loopRunning = false;
     }
-    m_loopThread = std::thread::id();
-    // Removals that came after the last look: the member was never touched again.
+    // A removal asked for during the last pass, or since, returns only now.
     letGoOfLeaving(false);
-    m_stopped.Set();
+    m_runs.clear();
+    // A stop from outside waits for the end; one made from this thread does
+    // not, and finishes here (set for nobody, the event would let the next
+    // stop return while its time line still ran).
+    const bool stopInLoop = m_stopInLoop.exchange(false);
+    if (stopInLoop)
+        finishStop();
+    m_loopThread = std::thread::id();
+    if (!stopInLoop)
+        m_stopped.Set();
+    endLoop();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CSyncPlay;
@@ -117,6 +118,11 @@ public:
         m_probeUser = user;
     }
 
+    // How the time line is started (the task pool's sl_task_add; tests make
+    // it fail). Set before StartPlay.
+    using LoopStarter = int (*)(long (*)(void *), void *);
+    void SetLoopStarter(LoopStarter start) { m_startLoop = start; }
+
     static long TimeLineWorkItem(void *self);
 
 private:
@@ -147,6 +153,17 @@ private:
     static kvplay::RecordingSpans::Gap gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
                                                  uint64_t pts);
     void removeRun(KvSyncMember *m);
+    // Calls fn on every member, outside the list mutex, while the time line
+    // does not run (start, stop): a member removed meanwhile is not called
+    // after its removal has returned.
+    void callMembers(int (KvSyncMember::*fn)());
+    // Another thread's callMembers is calling m (list mutex held).
+    bool inCallElsewhere(KvSyncMember *m) const;
+    // A stop once the time line has ended: additions still asked for, the
+    // members stopped, the mode and times set back.
+    void finishStop();
+    // The time line is over: nothing of it touches this object any more.
+    void endLoop();
 
     kvplay::SyncClock *m_clock;
     void *m_msgWindow = nullptr;
@@ -165,13 +182,21 @@ private:
     // A removal waits on this until the loop no longer holds the member:
     // the caller frees it once the removal returns.
     std::condition_variable_any m_letGo;
+    // The members callMembers is calling, with the thread calling them (list mutex).
+    std::vector<std::pair<KvSyncMember *, std::thread::id>> m_inCall;
     std::atomic<bool> m_leaving{false};  // m_pendingDel is not empty
     bool m_loopRunning = false;          // under m_listMutex
+    // From the start to the time line's very end (under m_listMutex): a
+    // start and the destructor wait on m_loopEnded until it is over.
+    bool m_loopActive = false;
+    std::condition_variable_any m_loopEnded;
+    std::atomic<bool> m_stopInLoop{false};  // a stop asked from the time line's own thread
     std::atomic<std::thread::id> m_loopThread{};
     // The loop's members (loop thread only, or a removal made on it).
     std::vector<Run> m_runs;
     kvplay::SyncProbe m_probe = nullptr;
     void *m_probeUser = nullptr;
+    LoopStarter m_startLoop = &sl_task_add;
     std::mutex m_msgMutex;
     int m_lastMessage = -1;
 };

@@ -210,6 +210,16 @@ TEST_F(AlarmEventMailPeer, a_receiver_turned_away_for_now_is_told_to_be_sent_aga
     ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() >= 1; }, 10000));
     EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), (QJsonArray{"ops@example.test", "fwd@forward.test"}));
     alarmui::savePicture(Msg()->popup(), QStringLiteral("alarm_event_mail_turned_away_for_now"));
+
+    // One refused for good and the other turned away for now: the mail went
+    // to none, but not because every receiver refused it.
+    info.receivers = QStringList{QStringLiteral("osp@refused.test"), QStringLiteral("busy@busy.test")};
+    ASSERT_TRUE(m_mail->UpdateMailSetting(info));
+    ASSERT_TRUE(sendAndWaitResult());
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(4502).arg(LoadStringFromID(2710), QStringLiteral("osp@refused.test"))
+                                          + QLatin1Char('\n')
+                                          + LoadStringFromID(4531).arg(QStringLiteral("busy@busy.test")));
+    EXPECT_EQ(peer.messageCount(), 1);
 }
 
 // A receiver refused, then the mail fails for another reason (the server

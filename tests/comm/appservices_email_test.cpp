@@ -5,6 +5,8 @@
 #include "DataBaseWrap.h"
 #include "KvClock.h"
 #include "KvEMailManager.h"
+#include "CXmlLanguage.h"
+#include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "SmtpPeerProcess.h"
 #include "SmtpTestAids.h"
@@ -445,6 +447,72 @@ TEST_F(EMailManagerTest, a_refused_receiver_is_told_and_the_others_get_the_mail)
     EXPECT_TRUE(kvtest::waitUntil([&] { return log.all().count(told) == 2; }, 10000)) << log.all().toStdString();
     EXPECT_EQ(log.all().count(QStringLiteral("refused every receiver")), everyBefore) << log.all().toStdString();
     EXPECT_EQ(m_peer.count(), 2);
+}
+
+// An alarm mail a receiver's server turns away for now (greylisting, 451)
+// goes to that receiver alone again one interval later, with its subject,
+// body and picture; a receiver turned away at every try is told to the
+// operator, once, after the last. The peer greylists later.test until its
+// sender comes again; greylist.test turns away for ever.
+TEST_F(EMailManagerTest, an_alarm_mail_turned_away_for_now_is_sent_again_later_and_a_lasting_refusal_told)
+{
+    ASSERT_TRUE(startPeer());
+    const QString lang = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+    InitXmlLanguage(lang);
+    ASSERT_FALSE(LoadStringFromID(4680).isEmpty()) << lang.toStdString();
+    kvtest::OwnMessageHelper shown;
+    auto manager = makeLoaded();
+    MailInfo account = peerAccount();
+    account.receivers = QStringList{QStringLiteral("ops@example.test"), QStringLiteral("grey@later.test"), QString()};
+    ASSERT_TRUE(manager->UpdateMailSetting(account));
+    const int interval = manager->GetIntervalTime();
+
+    manager->SendMail(QStringLiteral("alarm"), QStringLiteral("motion on CH01"), QStringLiteral("cap.jpg"),
+                      QByteArray("JPEG"));
+    ASSERT_TRUE(waitMails(1));
+    EXPECT_EQ(m_peer.mail(1).value("rcpt_tos").toArray(), QJsonArray{"ops@example.test"});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return manager->waitingResendCount() == 1; }, 10000));
+    // Not before the interval: a greylisting server wants time.
+    m_clock.advanceMs(interval - 1000);
+    manager->SendMailByTimer();
+    EXPECT_EQ(manager->waitingResendCount(), 1);
+    m_clock.advanceMs(1001);
+    manager->SendMailByTimer();
+    ASSERT_TRUE(waitMails(2));
+    const QJsonObject again = m_peer.mail(2);
+    EXPECT_EQ(again.value("rcpt_tos").toArray(), QJsonArray{"grey@later.test"});
+    EXPECT_EQ(again.value("subject").toString(), QStringLiteral("alarm"));
+    EXPECT_TRUE(SmtpPeer::textPart(again).startsWith("motion on CH01"));
+    EXPECT_EQ(SmtpPeer::attachmentNames(again), QStringList{"cap.jpg"});
+    kvtest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(manager->waitingResendCount(), 0);
+    EXPECT_TRUE(kvtest::takeShownMessage(shown).isEmpty());
+    ASSERT_TRUE(waitIdle(*manager));
+    manager->SendMailByTimer();
+    EXPECT_FALSE(manager->isTimerActive());
+
+    // Turned away at every try: the first mail and three more, one interval apart.
+    account.receivers = QStringList{QStringLiteral("ops@example.test"), QStringLiteral("grey@greylist.test"), QString()};
+    ASSERT_TRUE(manager->UpdateMailSetting(account));
+    m_clock.advanceMs(interval + 1);
+    manager->SendMail(QStringLiteral("alarm 2"), QStringLiteral("b"), QString(), {});
+    ASSERT_TRUE(waitMails(3));
+    for (int resend = 1; resend <= 3; ++resend) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return manager->waitingResendCount() == 1; }, 10000)) << resend;
+        EXPECT_TRUE(kvtest::takeShownMessage(shown).isEmpty()) << resend;
+        m_clock.advanceMs(interval + 1);
+        manager->SendMailByTimer();
+    }
+    const QString told = LoadStringFromID(4680).arg(QStringLiteral("grey@greylist.test"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return shown.popup() && shown.popup()->isVisible(); }, 10000));
+    kvtest::savePicture(shown.popup()->grab().toImage(), QStringLiteral("alarm_mail_turned_away_at_every_try.png"));
+    EXPECT_EQ(kvtest::takeShownMessage(shown), told);
+    EXPECT_EQ(manager->waitingResendCount(), 0);
+    EXPECT_EQ(m_peer.count(), 3) << "the receiver that turned it away never took it";
+    ASSERT_TRUE(waitIdle(*manager));
+    manager->SendMailByTimer();
+    EXPECT_FALSE(manager->isTimerActive());
+    UnInitXmlLanguage();
 }
 
 TEST_F(EMailManagerTest, send_now_with_a_wrong_password_reports_authentication_error)

@@ -6,10 +6,11 @@ kv_add_test(appservices_p2p_tests LABEL unit
   TIMEOUT 120
 )
 
-# The e-mail manager against aiosmtpd (the SMTP tests' peer script).
-kv_add_test(appservices_email_tests LABEL peer
+# The e-mail manager against aiosmtpd (the SMTP tests' peer script); what it
+# tells the operator shows in the message pop-up.
+kv_add_test(appservices_email_tests LABEL peer GUI
   SOURCES appservices_email_test.cpp ../database/DbTestSupport.cpp
-  LIBS kv_appservices kv_database Qt5::Network
+  LIBS kv_appservices kv_database kv_widgets Qt5::Network
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/smtp
   DEPENDS qsqlcipher kv_db_templates
   ENV KV_TIME_SCALE=10

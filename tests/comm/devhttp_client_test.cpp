@@ -565,8 +565,11 @@ TEST_F(HttpObjTest, a_client_going_away_with_requests_in_flight_leaves_the_other
 }
 
 // The requests travel on a worker thread: every answer, a file, a parsed
-// answer and a time-out, still reaches the client in the thread it lives in,
-// in the order the device gave them.
+// answer and a time-out, still reaches the client in the thread it lives in.
+// Requests sent one after the other, each once the last was answered, are
+// answered in that order. Requests in flight together travel on connections
+// of their own and promise no order: the device answers the file last, after
+// five requests sent later, and every answer still arrives, the file's too.
 TEST_F(HttpObjTest, answers_reach_the_client_in_its_own_thread_in_the_order_they_came)
 {
     server.handler = [](const FakeRequest &req) {
@@ -576,6 +579,7 @@ TEST_F(HttpObjTest, answers_reach_the_client_in_its_own_thread_in_the_order_they
             FakeReply r;
             r.header("Content-Type", "application/octet-stream");
             r.body = "picture bytes";
+            r.held = true;
             return r;
         }
         return FakeReply::json(R"({"result":"success","n":")" + req.path.mid(req.path.lastIndexOf('/') + 1) + "\"}");
@@ -589,20 +593,25 @@ TEST_F(HttpObjTest, answers_reach_the_client_in_its_own_thread_in_the_order_they
     });
     ASSERT_TRUE(client->postAPI(QStringLiteral("/API/Silent"), kRequest, 7, 20));
     ASSERT_TRUE(client->postAPI(QStringLiteral("/API/File"), kRequest, 8, 20));
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 2; }));
     // One after the other, as a device's queue sends them.
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(client->postAPI(QStringLiteral("/API/Seq/%1").arg(i), kRequest, 10 + i, 20));
-        ASSERT_TRUE(waitAnswers(2 + i));
+        ASSERT_TRUE(waitAnswers(1 + i));
         EXPECT_EQ(answers.last().msgType, 10 + i);
         EXPECT_EQ(answers.last().obj.value("n").toString(), QString::number(i));
         EXPECT_EQ(answers.last().code, 0);
     }
+    EXPECT_TRUE(files.isEmpty());
+    server.releaseHeld();
+    ASSERT_TRUE(waitAnswers(6));
+    EXPECT_EQ(answers.last().msgType, 8);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].second, "picture bytes");
     advanceSeconds(21);
     ASSERT_TRUE(waitAnswers(7));
     EXPECT_EQ(answers.last().msgType, 7);
     EXPECT_EQ(answers.last().code, 2);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(files[0].second, "picture bytes");
     ASSERT_EQ(threads.size(), 8); // seven answers and the file
     for (QThread *t : threads)
         EXPECT_EQ(t, QThread::currentThread());

@@ -19,7 +19,8 @@
       verify.test with 252 (cannot verify, will try); one of greylist.test
       is turned away for now with 451, one of busy.test with 450; one of
       few.test is answered 452 (too many recipients) once the transaction
-      holds two recipients.
+      holds two recipients. One of later.test is greylisted: turned away
+      with 451 the first time a sender names it, taken when it comes again.
 """
 import argparse
 import asyncio
@@ -146,6 +147,7 @@ class Recorder:
         self.user = user.encode()
         self.password = password.encode()
         self.count = 0
+        self.greylisted = set()  # (sender, recipient) turned away once
 
     def authenticate(self, server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login == self.user
@@ -168,6 +170,11 @@ class Recorder:
             return '451 4.7.1 Greylisted, try again later'
         if address.lower().endswith('@busy.test'):
             return '450 4.2.1 Mailbox busy'
+        if address.lower().endswith('@later.test'):
+            triplet = ((envelope.mail_from or '').lower(), address.lower())
+            if triplet not in self.greylisted:
+                self.greylisted.add(triplet)
+                return '451 4.7.1 Greylisted, try again later'
         if address.lower().endswith('@few.test') and len(envelope.rcpt_tos) >= 2:
             return '452 4.5.3 Too many recipients'
         envelope.rcpt_tos.append(address)

@@ -345,16 +345,33 @@ TEST_F(PeerSuite, a_refused_recipient_is_told_and_the_others_get_the_mail)
     EXPECT_EQ(strings(peer->message(before.mails + 1).value("rcpt_tos")),
               (QStringList{"first@example.test", "second@example.test"}));
 
-    info.receivers = QStringList{"frist@refused.test", "", "scond@refused.test"};
-    KvSmtpClient none(info, nullptr);
-    none.AddCaCertificates(testCa());
-    ResultSpy noneSpy(&none);
-    none.SendEmail("Motion detected on CH01", "b");
-    ASSERT_TRUE(noneSpy.wait());
-    EXPECT_EQ(noneSpy.results, QList<bool>{false});
-    EXPECT_EQ(noneSpy.codes.value(0), KvSmtpClient::MailSendingError);
-    EXPECT_EQ(noneSpy.errors.value(0), KvSmtpClient::SMTP_ClientError);
-    EXPECT_EQ(none.RefusedRecipients(), (QStringList{"frist@refused.test", "scond@refused.test"}));
+    // None taken: nothing is sent. Every receiver refused for good; or one
+    // refused for good and the other turned away for now (550, then 450):
+    // then not every receiver refused the mail, one is to be sent to again.
+    const struct {
+        QStringList receivers, refused, deferred;
+        KvSmtpClient::SmtpError error;
+        bool allRefused;
+    } noneTaken[] = {
+        {{"frist@refused.test", "", "scond@refused.test"}, {"frist@refused.test", "scond@refused.test"}, {},
+         KvSmtpClient::SMTP_ClientError, true},
+        {{"frist@refused.test", "busy@busy.test", ""}, {"frist@refused.test"}, {"busy@busy.test"},
+         KvSmtpClient::SMTP_ServerError, false},
+    };
+    for (const auto &c : noneTaken) {
+        info.receivers = c.receivers;
+        KvSmtpClient none(info, nullptr);
+        none.AddCaCertificates(testCa());
+        ResultSpy noneSpy(&none);
+        none.SendEmail("Motion detected on CH01", "b");
+        ASSERT_TRUE(noneSpy.wait());
+        EXPECT_EQ(noneSpy.results, QList<bool>{false});
+        EXPECT_EQ(noneSpy.codes.value(0), KvSmtpClient::MailSendingError);
+        EXPECT_EQ(noneSpy.errors.value(0), c.error);
+        EXPECT_EQ(none.RefusedRecipients(), c.refused);
+        EXPECT_EQ(none.DeferredRecipients(), c.deferred);
+        EXPECT_EQ(none.AllRecipientsRefused(), c.allRefused) << c.receivers.join(' ').toStdString();
+    }
     EXPECT_EQ(peer->messageCount() - before.mails, 1);
 }
 

@@ -93,8 +93,24 @@ void FakeDeviceServer::onData(QTcpSocket *socket)
             out += h.first + ": " + h.second + "\r\n";
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
         out += reply.body;
+        if (reply.held) {
+            m_held.append(qMakePair(QPointer<QTcpSocket>(socket), out));
+            return;
+        }
         socket->write(out);
         socket->disconnectFromHost();
         return;
+    }
+}
+
+void FakeDeviceServer::releaseHeld()
+{
+    const auto held = m_held;
+    m_held.clear();
+    for (const auto &reply : held) {
+        if (!reply.first)
+            continue;
+        reply.first->write(reply.second);
+        reply.first->disconnectFromHost();
     }
 }

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 
 struct FakeRequest {
@@ -23,6 +25,7 @@ struct FakeReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool silent = false; // never answer (the connection stays open)
+    bool held = false;   // answered when the test calls releaseHeld()
 
     void header(const QByteArray &name, const QByteArray &value) { headers.append(qMakePair(name, value)); }
 
@@ -52,6 +55,8 @@ public:
     quint16 serverPort() const { return QTcpServer::serverPort(); }
     // Certificate used for connections accepted from now on.
     void useCertificate(const QString &tlsStem);
+    // Sends the replies held so far, in the order they were asked for.
+    void releaseHeld();
 
     std::function<FakeReply(const FakeRequest &)> handler;
     QList<FakeRequest> requests;
@@ -65,6 +70,7 @@ private:
     QSslCertificate m_cert;
     QSslKey m_key;
     QMap<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
 };
 
 // Path of a fixture file below tests/comm/devhttp.

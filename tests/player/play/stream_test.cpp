@@ -9,6 +9,7 @@
 #include "play/StandardFrame.h"
 #include "play/TaskPool.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -707,7 +708,8 @@ TEST_F(PlayWithRenderer, a_device_recording_tells_its_end_once_its_last_picture_
     for (auto &f : frames)
         ASSERT_EQ(KvPlayInputNetFrame(h, asFrame(f.bytes), int(f.bytes.size())), 0);
     ASSERT_EQ(KvPlayInputNetFrame(h, nullptr, 0), 0);
-    EXPECT_TRUE(kvtest::waitUntil([&] { return watch.ends > 0; }, 30000)) << "the end was never told";
+    // The count is set once the answer to the end has counted the pictures.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return watch.drawnAtEnd >= 0; }, 30000)) << "the end was never told";
     EXPECT_EQ(watch.drawnAtEnd.load(), long(frames.size())) << "pictures left unshown at the end";
     KvPlayStopPlay(h);
     KvPlayDestroyPlayInstance(h);
@@ -916,6 +918,219 @@ TEST_P(TellWithoutLock, a_call_in_returns_while_the_owner_answers_a_message)
 INSTANTIATE_TEST_SUITE_P(Messages, TellWithoutLock,
                          ::testing::Values(TellCase{"more_frames_asked", 1}, TellCase{"end_told", 11},
                                            TellCase{"first_picture_told", 40}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the frame intake tells its owner (the resources ran short, 21; a
+// recording's next file could not be made, 31) goes out once the intake has
+// let go of its lock: the owner answers under its own lock, and a frame fed
+// meanwhile from another thread (a second stream, the owner itself) is taken.
+struct IntakeCase {
+    const char *name;
+    unsigned code;
+};
+void PrintTo(const IntakeCase &c, std::ostream *os) { *os << c.name; }
+
+class TellAfterIntake : public PlayWithRenderer, public ::testing::WithParamInterface<IntakeCase> {
+protected:
+    void TearDown() override
+    {
+        CNetStreamPlay::s_lack_resource = 0;
+        {
+            std::lock_guard<std::mutex> g(CNetStreamPlay::s_mutex_has_send_to_app);
+            CNetStreamPlay::s_has_send_to_app = false;
+        }
+        PlayWithRenderer::TearDown();
+    }
+};
+
+TEST_P(TellAfterIntake, a_frame_fed_while_the_owner_answers_the_intake_is_taken)
+{
+    const IntakeCase &c = GetParam();
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    const size_t next = secondKeyFrame(frames);
+    ASSERT_GT(next, 0u);
+    KvPlayHandle h = KvPlayCreatePlayInstance(1);
+    ASSERT_NE(h, nullptr);
+    auto &p = *static_cast<CNetStreamPlay *>(h);
+    int window = 0;
+    KvPlaySetPlayWnd(h, &window);
+    OwnerLock owner;
+    owner.code = c.code;
+    KvPlaySetCallbackMessageEx(h, &OwnerLock::cb, &owner);
+    KvPlayStartPlay(h);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = dir.filePath(QStringLiteral("clip.mp4")).toUtf8();
+    if (c.code == 31) {
+        // Recording as the frames come; the next file is to open at the next
+        // key frame, in a folder that does not exist.
+        KvFILE_INFO info{};
+        info.path = path.constData();
+        ASSERT_EQ(KvPlayStartlocalrecordFile(h, &info), 0);
+        feed(p, frames, 0, next);
+        _SwitchRecordFileParam_ sw{};
+        sw.path = "/nonexistent-folder/next.mp4";
+        ASSERT_EQ(KvPlaySwitchRecordFileV1(h, &sw), 0);
+    } else {
+        CNetStreamPlay::s_lack_resource = 1;
+    }
+    std::unique_lock<std::mutex> held(owner.lock);
+    std::thread feeder([&] { feed(p, frames, next, next + 1); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "never told";
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        feed(p, frames, next + 1, next + 2);
+        taken = true;
+    });
+    EXPECT_TRUE(kvtest::waitUntil([&] { return taken.load(); }, 3000)) << "the intake told with its lock held";
+    held.unlock();
+    feeder.join();
+    other.join();
+    if (c.code == 31) {
+        uint64_t begin = 0, end = 0;
+        KvPlayStoplocalrecord(h, &begin, &end);
+    }
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TellAfterIntake,
+                         ::testing::Values(IntakeCase{"resources_short", 21}, IntakeCase{"next_file_not_made", 31}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Renderers that call the draw callback registered for their window once
+// they have drawn each picture, as the window's renderers do.
+class DrawingRenderers final : public kv::VideoRendererFactory {
+public:
+    std::unique_ptr<kv::VideoRenderer> create(void *, bool) override { return std::make_unique<Renderer>(*this); }
+    int drawn() const { return m_drawn; }
+
+private:
+    class Renderer final : public kv::VideoRenderer {
+    public:
+        explicit Renderer(DrawingRenderers &owner) : m_owner(owner) {}
+        int update(const kv::VideoPicture &p) override
+        {
+            ++m_owner.m_drawn;
+            if (m_settings.draw_fn)
+                m_settings.draw_fn(nullptr, unsigned(p.width), unsigned(p.height), m_settings.draw_user, 0, 0);
+            return 0;
+        }
+        void pictureSize(int *, int *) override {}
+        void setFisheyeMode(int) override {}
+
+    private:
+        DrawingRenderers &m_owner;
+    };
+    std::atomic<int> m_drawn{0};
+};
+
+// An owner that stops its player from inside its answer to a message, or
+// from its draw callback (a window that closes as it is told the stream
+// ended, a device's playback stopped as it asks for more frames).
+struct StopInside {
+    KvPlayHandle play = nullptr;
+    unsigned code = 0;  // the message answered with a stop; 0: the draw callback
+    std::atomic<bool> entered{false}, returned{false};
+    void stop()
+    {
+        if (entered.exchange(true))
+            return;
+        KvPlayStopPlay(play);
+        returned = true;
+    }
+    static void onMessage(unsigned c, void *user)
+    {
+        auto *self = static_cast<StopInside *>(user);
+        if (self->code != 0 && c == self->code)
+            self->stop();
+    }
+    static void onDraw(void *, unsigned, unsigned, void *user, unsigned, unsigned)
+    {
+        auto *self = static_cast<StopInside *>(user);
+        if (self->code == 0)
+            self->stop();
+    }
+    static void onPicture(void *, int, uint64_t, void *user) { static_cast<StopInside *>(user)->stop(); }
+};
+
+struct InsideCase {
+    const char *name;
+    int kind;       // 1 a device's recording, 2 live video
+    unsigned code;  // 0: the draw callback
+    bool capture = false;  // from the picture capture callback instead
+};
+void PrintTo(const InsideCase &c, std::ostream *os) { *os << c.name; }
+
+class StopFromInside : public ::testing::TestWithParam<InsideCase> {
+protected:
+    void SetUp() override
+    {
+        KvPlayInitPlayLib(4, 0, nullptr);
+        kv::setVideoRendererFactory(&m_renderers);
+    }
+    void TearDown() override { kv::setVideoRendererFactory(nullptr); }
+    DrawingRenderers m_renderers;
+};
+
+// The stop returns (it does not wait for the very decode or draw it is made
+// from), and the player plays again afterwards.
+TEST_P(StopFromInside, a_stop_from_inside_the_players_own_call_returns_and_the_player_plays_again)
+{
+    const InsideCase &c = GetParam();
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    KvPlayHandle h = KvPlayCreatePlayInstance(c.kind);
+    ASSERT_NE(h, nullptr);
+    auto &p = *static_cast<CNetStreamPlay *>(h);
+    int window = 0;
+    KvPlaySetPlayWnd(h, &window);
+    StopInside owner;
+    owner.play = h;
+    owner.code = c.code;
+    KvPlaySetCallbackMessageEx(h, &StopInside::onMessage, &owner);
+    KvPlayRegisterDrawFun(h, &StopInside::onDraw, &owner);
+    if (c.capture)
+        KvPlaySetCapturePictureCallback(h, 0, &StopInside::onPicture, &owner);
+    if (c.code == 1) {
+        // More than the queue takes before it answers "full", queued before
+        // play starts; the decoder asks for more once it has taken half.
+        int full = 0;
+        for (uint32_t i = 0; i < 205; ++i)
+            full |= push(p, i == 0 ? 'I' : 'P', i + 1) == -1;
+        ASSERT_TRUE(full);
+    }
+    KvPlayStartPlay(h);
+    if (c.code != 1) {
+        feed(p, frames, 0, 3);
+        if (c.code == 11)
+            KvPlayInputNetFrame(h, nullptr, 0);
+    }
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "never told";
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The player stays: its stop waits for itself and never ends.
+        ADD_FAILURE() << "the stop from inside waited for itself";
+        return;
+    }
+    // Played again, it shows the pictures of the frames that come.
+    const int before = m_renderers.drawn();
+    owner.code = 999;
+    if (c.capture)
+        KvPlaySetCapturePictureCallback(h, 0, nullptr, nullptr);
+    KvPlayStartPlay(h);
+    feed(p, frames, 0, frames.size());
+    EXPECT_TRUE(kvtest::waitUntil([&] { return m_renderers.drawn() >= before + 3; }, 10000)) << m_renderers.drawn();
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, StopFromInside,
+                         ::testing::Values(InsideCase{"more_frames_asked", 1, 1}, InsideCase{"end_told", 1, 11},
+                                           InsideCase{"first_picture_told", 1, 40},
+                                           InsideCase{"a_recording_drawn", 1, 0},
+                                           InsideCase{"a_live_picture_drawn", 2, 0},
+                                           InsideCase{"a_picture_delivered", 1, 999, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EndOfStream, null_frame_is_queued_and_reported_when_taken)

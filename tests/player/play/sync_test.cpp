@@ -909,12 +909,49 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
 
 namespace {
 
+// Holds a thread that comes to it, once armed, until let go.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool armed = false, inside = false, released = false;
+    void enter()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        if (!armed)
+            return;
+        armed = false;
+        inside = true;
+        cv.notify_all();
+        cv.wait(lk, [&] { return released; });
+    }
+    bool waitInside()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)), [&] { return inside; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> g(m);
+        released = true;
+        cv.notify_all();
+    }
+};
+
 // A member that counts every call made into it once its removal has
-// returned (the caller frees it then). It offers a picture every 40 ms, or
-// none at all when it cannot join.
+// returned (the caller frees it then). It offers a picture every `step`, or
+// none at all when it cannot join. A test can stall it (its render still
+// running and nothing published, as a member whose decoding or drawing has
+// stopped) and hold its start or stop inside the call.
 class WatchedMember final : public CPlayInstance, public KvSyncMember {
 public:
-    WatchedMember(uint64_t first, bool offersNothing) : m_next(first), m_offersNothing(offersNothing) { m_kind = 1; }
+    // A call held until let go.
+    using Hold = Gate;
+
+    WatchedMember(uint64_t first, bool offersNothing, uint64_t step = 40000, kvplay::SyncClock *clock = nullptr)
+        : m_next(first), m_step(step), m_offersNothing(offersNothing), m_clock(clock)
+    {
+        m_kind = 1;
+    }
     KvSyncSlot &SyncSlot() override
     {
         touch();
@@ -925,6 +962,11 @@ public:
     void SetSyncPlayInstance(CSyncPlay *owner) override
     {
         touch();
+        if (!owner && owner_) {
+            letGo = true;
+            if (m_clock)
+                letGoAtUs = m_clock->nowUs();
+        }
         owner_ = owner;
     }
     void DelSyncPlayInstance() override
@@ -937,6 +979,7 @@ public:
     int SyncStartPlay() override
     {
         touch();
+        startHold.enter();
         {
             std::lock_guard<std::mutex> g(m_slot.lock);
             m_slot.render_busy = false;
@@ -949,6 +992,7 @@ public:
     int SyncStopPlay() override
     {
         touch();
+        stopHold.enter();
         return 0;
     }
     int SyncSetPlayMode(int, int) override
@@ -970,7 +1014,7 @@ public:
             std::lock_guard<std::mutex> g(m_slot.lock);
             next = m_slot.next_time;
             if (what == SyncRender::Next && next != KvSyncSlot::kEnd) {
-                next += 40000;
+                next += m_step;
                 ++shown;
             }
             m_slot.render_busy = false;
@@ -983,18 +1027,49 @@ public:
         touch();
         return kvplay::RecordingSpans::Gap::Unknown;
     }
+    // Its render still running and nothing new published (the time line
+    // must not wait for it to leave); unstall() ends that.
+    void stall()
+    {
+        std::lock_guard<std::mutex> g(m_slot.lock);
+        m_stalled = true;
+        m_slot.render_busy = true;
+        m_slot.event.Reset();
+    }
+    void unstall()
+    {
+        uint64_t next;
+        {
+            std::lock_guard<std::mutex> g(m_slot.lock);
+            if (!m_stalled)
+                return;
+            m_stalled = false;
+            m_slot.render_busy = false;
+            next = m_slot.next_time;
+        }
+        publish(next);
+    }
 
     std::atomic<bool> gone{false};
     std::atomic<int> afterGone{0}, endMarks{0}, told33{0}, shown{0};
     std::atomic<bool> slotFromStop{false};
     std::atomic<std::thread::id> stopThread{};
     std::atomic<CSyncPlay *> owner_{nullptr};
+    // The time of the clock when the group let it go (0: not yet).
+    std::atomic<uint64_t> letGoAtUs{0};
+    // Calls that came after the group let it go, but its remover's own.
+    std::atomic<bool> letGo{false};
+    std::atomic<std::thread::id> removerThread{};
+    std::atomic<int> afterLetGo{0};
+    Hold startHold, stopHold;
 
 private:
     void touch()
     {
         if (gone)
             ++afterGone;
+        if (letGo && std::this_thread::get_id() != removerThread.load())
+            ++afterLetGo;
     }
     void publish(uint64_t t)
     {
@@ -1002,46 +1077,87 @@ private:
             std::lock_guard<std::mutex> g(m_slot.lock);
             m_slot.next_time = t;
             m_slot.next_key = false;
+            if (m_stalled)
+                return;
         }
         m_slot.event.Set();
     }
     uint64_t m_next;
+    uint64_t m_step;
     bool m_offersNothing;
+    kvplay::SyncClock *m_clock;
+    bool m_stalled = false;  // m_slot.lock
     KvSyncSlot m_slot;
 };
 
 // Holds the time line at one place of its pass until let go.
-struct Park {
+struct Park : Gate {
+    Park() { armed = true; }
     kvplay::SyncPoint at;
     KvSyncMember *who = nullptr;            // the member in hand there (null: any)
     std::function<bool()> from = [] { return true; };
-    std::mutex m;
-    std::condition_variable cv;
-    bool armed = true, parked = false, released = false;
 
     static void probe(kvplay::SyncPoint p, KvSyncMember *member, void *user)
     {
         auto *self = static_cast<Park *>(user);
-        std::unique_lock<std::mutex> lk(self->m);
-        if (!self->armed || p != self->at || (self->who && member != self->who) || !self->from())
-            return;
-        self->armed = false;
-        self->parked = true;
-        self->cv.notify_all();
-        self->cv.wait(lk, [&] { return self->released; });
+        if (p == self->at && (!self->who || member == self->who) && self->from())
+            self->enter();
     }
-    bool waitParked()
-    {
-        std::unique_lock<std::mutex> lk(m);
-        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)), [&] { return parked; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> g(m);
-        released = true;
-        cv.notify_all();
-    }
+    bool waitParked() { return waitInside(); }
 };
+
+// The owner stops the group from inside its answer to "nothing left to show"
+// (11), on the time line's own thread: the stop returns, the members are
+// stopped once the time line has ended, and the group plays again.
+TEST_F(SyncLoop, a_stop_from_inside_the_answer_to_the_end_returns_and_stops_the_members)
+{
+    struct Owner {
+        CSyncPlay *group = nullptr;
+        std::atomic<bool> told{false}, returned{false};
+        static void cb(unsigned code, void *user)
+        {
+            auto *self = static_cast<Owner *>(user);
+            if (code != 11 || self->told.exchange(true))
+                return;
+            self->group->StopPlay();
+            self->returned = true;
+        }
+    } owner;
+    auto a = member('a', {{0, true}, {40000, false}});
+    auto b = member('b', {{20000, true}});
+    auto *sync = new CSyncPlay(&clock);
+    owner.group = sync;
+    sync->SetCallbackMessageEx(&Owner::cb, &owner);
+    ASSERT_EQ(sync->AddSyncPlayInstance(H(a.get())), 0);
+    ASSERT_EQ(sync->AddSyncPlayInstance(H(b.get())), 0);
+    ASSERT_EQ(sync->StartPlay(), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.told.load(); }, 10000));
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The group stays: its stop waits for itself and never ends.
+        ADD_FAILURE() << "the stop from inside the group's answer waited for itself";
+        return;
+    }
+    EXPECT_TRUE(kvtest::waitUntil([&] { return a->stops == 1 && b->stops == 1; }, 10000));
+    EXPECT_EQ(sync->GetPlayMode(), 1);
+    // Started again once the time line is over; the next stop waits for the
+    // new time line (held at the start of a pass) before it returns.
+    Park park;
+    park.at = kvplay::SyncPoint::PassStart;
+    sync->SetTimeLineProbe(&Park::probe, &park);
+    EXPECT_EQ(sync->StartPlay(), 0);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return a->starts == 2 && b->starts == 2; }, 10000));
+    ASSERT_TRUE(park.waitParked());
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        EXPECT_EQ(sync->StopPlay(), 0);
+        stopped = true;
+    });
+    EXPECT_FALSE(kvtest::waitUntil([&] { return stopped.load(); }, 300)) << "returned while its time line ran";
+    park.release();
+    stopper.join();
+    EXPECT_EQ(a->stops, 2);
+    delete sync;
+}
 
 struct LeaveCase {
     const char *name;
@@ -1056,16 +1172,26 @@ void PrintTo(const LeaveCase &c, std::ostream *os) { *os << c.name; }
 
 class SyncLeave : public ::testing::TestWithParam<LeaveCase> {};
 
+// One step of the time line's waits: for a member's picture, while paused.
+constexpr uint64_t kWaitStepUs = 40000;
+
 // A member leaves a playing group (its window closes, or a session that
 // cannot join is taken out) while the time line is held at one place of its
 // pass. The removal returns only once the time line has let the member go:
-// nothing calls into it afterwards, when the caller frees it. The group goes
-// on with the others.
+// nothing calls into it afterwards, when the caller frees it. It is let go
+// at the first place where the time line could wait, within one step of a
+// wait: the other members are stalled meanwhile (their renders still run and
+// they offer nothing new) and every picture is a second after the last, so
+// a removal that waited for a member, for a busy render, for the picture
+// due or for the end of a pause would wait long, or for ever. The group
+// goes on with the others.
 TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_after_the_removal)
 {
     const LeaveCase &c = GetParam();
+    constexpr uint64_t kSpacing = 1000000;
     VirtualClock clock;
-    WatchedMember a(0, false), b(20000, false), victim(10000, c.offersNothing);
+    WatchedMember a(0, false, 3 * kSpacing, &clock), victim(kSpacing, c.offersNothing, 3 * kSpacing, &clock),
+        b(2 * kSpacing, false, 3 * kSpacing, &clock);
     CSyncPlay sync(&clock);
     Park park;
     park.at = c.at;
@@ -1077,13 +1203,20 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
         park.from = [&] { return a.shown + b.shown + victim.shown >= 4; };
     sync.SetTimeLineProbe(&Park::probe, &park);
     KvPlayHandle group = static_cast<CPlayInstance *>(&sync);
-    for (WatchedMember *m : {&a, &b, &victim})
+    // The leaving member between the others: a wait on a member after it is a wait on another.
+    for (WatchedMember *m : {&a, &victim, &b})
         ASSERT_EQ(KvPlayAddSyncPlayInstance(group, static_cast<CPlayInstance *>(m)), 0);
     ASSERT_EQ(KvPlayStartPlay(group), 0);
-    if (c.paused)
+    if (c.paused) {
         ASSERT_EQ(KvPlaySetPlayMode(group, 3, 0), 0);
+    }
     ASSERT_TRUE(park.waitParked()) << "the time line never came to the place; shown " << a.shown << " " << b.shown
                                    << " " << victim.shown;
+    a.stall();
+    b.stall();
+    // Chosen, it is busy too: the time line must not wait for its render.
+    if (c.at == kvplay::SyncPoint::Chosen)
+        victim.stall();
 
     std::thread stopper;
     if (c.duringStop) {
@@ -1094,19 +1227,37 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
         ASSERT_TRUE(kvtest::waitUntil([&] { return victim.slotFromStop.load(); }, 10000)) << "the stop never began";
     }
     std::thread remover([&] {
+        victim.removerThread = std::this_thread::get_id();
         EXPECT_EQ(KvPlayDelSyncPlayInstance(group, static_cast<CPlayInstance *>(&victim)), 0);
         victim.gone = true;
     });
     ASSERT_TRUE(kvtest::waitUntil([&] { return victim.endMarks.load() == 1; }, 10000));
     // The time line still holds the member: the removal has not returned.
     EXPECT_FALSE(kvtest::waitUntil([&] { return victim.gone.load(); }, 300));
+    const uint64_t releasedAt = clock.nowUs();
     park.release();
+    const bool returned = kvtest::waitUntil([&] { return victim.gone.load(); }, 10000);
+    EXPECT_TRUE(returned) << "the removal waited for the others, a busy render or the pause";
+    if (!returned) {
+        // What the removal waited for ends, so that the case ends.
+        for (WatchedMember *m : {&a, &victim, &b})
+            m->unstall();
+        KvPlaySetPlayMode(group, 1, 0);
+    }
     remover.join();
-    EXPECT_TRUE(victim.gone);
+    const uint64_t letGoAt = victim.letGoAtUs;
+    ASSERT_NE(letGoAt, 0u) << "never let go";
+    EXPECT_LE(letGoAt - releasedAt, kWaitStepUs)
+        << "let go " << (letGoAt - releasedAt) / 1000 << " ms of the time line after the removal came";
+    a.unstall();
+    b.unstall();
     if (c.duringStop) {
         stopper.join();
     } else {
-        // The group plays on with the others.
+        // The group plays on with the others (a paused one once it plays again).
+        if (c.paused) {
+            ASSERT_EQ(KvPlaySetPlayMode(group, 1, 0), 0);
+        }
         const int from = a.shown + b.shown;
         EXPECT_TRUE(kvtest::waitUntil([&] { return a.shown + b.shown >= from + 6; }, 10000));
         EXPECT_EQ(sync.MemberCount(), 2u);
@@ -1114,8 +1265,93 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
         KvPlayStopPlay(group);
     }
     EXPECT_EQ(victim.afterGone, 0) << "called after its removal had returned";
+    EXPECT_EQ(victim.afterLetGo, 0) << "called after the group let it go";
     EXPECT_EQ(victim.owner_.load(), nullptr);
 }
+
+// A start or a stop calls the members one by one while the time line does
+// not run: the stop once the time line has ended, a start whose time line
+// could not be started to stop the members it started.
+struct CallCase {
+    const char *name;
+    bool failedStart;  // the start's time line cannot be started
+    bool inStart;      // held in a member's start (else in its stop)
+    bool victimHeld;   // held in the leaving member's call (else the other's)
+};
+
+void PrintTo(const CallCase &c, std::ostream *os) { *os << c.name; }
+
+class SyncMemberCalls : public ::testing::TestWithParam<CallCase> {};
+
+int noLoop(long (*)(void *), void *)
+{
+    return -1;
+}
+
+// Two members; one thread starts or stops the group and is held inside one
+// member's call, while a second thread removes a member. The removal returns
+// only when nothing will call the member again: at once when its call has
+// not come (it is then not made), else once its call has returned.
+TEST_P(SyncMemberCalls, a_removal_while_the_group_calls_its_members_returns_once_the_member_is_let_go)
+{
+    const CallCase &c = GetParam();
+    VirtualClock clock;
+    WatchedMember other(0, false), victim(20000, false);
+    CSyncPlay sync(&clock);
+    if (c.failedStart)
+        sync.SetLoopStarter(&noLoop);
+    KvPlayHandle group = static_cast<CPlayInstance *>(&sync);
+    for (WatchedMember *m : {&other, &victim})
+        ASSERT_EQ(KvPlayAddSyncPlayInstance(group, static_cast<CPlayInstance *>(m)), 0);
+    if (!c.failedStart) {
+        ASSERT_EQ(KvPlayStartPlay(group), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return other.shown + victim.shown >= 4; }, 10000));
+    }
+    WatchedMember &held = c.victimHeld ? victim : other;
+    WatchedMember::Hold &hold = c.inStart ? held.startHold : held.stopHold;
+    {
+        std::lock_guard<std::mutex> g(hold.m);
+        hold.armed = true;
+    }
+    std::thread caller([&] {
+        if (c.failedStart)
+            EXPECT_EQ(KvPlayStartPlay(group), -1);
+        else
+            EXPECT_EQ(KvPlayStopPlay(group), 0);
+    });
+    ASSERT_TRUE(hold.waitInside()) << "the call never came";
+    std::thread remover([&] {
+        victim.removerThread = std::this_thread::get_id();
+        EXPECT_EQ(KvPlayDelSyncPlayInstance(group, static_cast<CPlayInstance *>(&victim)), 0);
+        victim.gone = true;
+    });
+    if (c.victimHeld || c.inStart) {
+        // Its call runs, or (started, not yet stopped) one is still to come.
+        EXPECT_FALSE(kvtest::waitUntil([&] { return victim.gone.load(); }, 300))
+            << "returned while the member could still be called";
+    } else {
+        EXPECT_TRUE(kvtest::waitUntil([&] { return victim.gone.load(); }, 10000))
+            << "a member not called yet waited for the call of another";
+    }
+    hold.release();
+    remover.join();
+    caller.join();
+    EXPECT_EQ(victim.afterGone, 0) << "called after its removal had returned";
+    EXPECT_EQ(victim.afterLetGo, 0) << "called after the group let it go";
+    EXPECT_EQ(victim.owner_.load(), nullptr);
+    EXPECT_EQ(sync.MemberCount(), 1u);
+    KvPlayStopPlay(group);
+    EXPECT_EQ(victim.afterGone, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SyncMemberCalls,
+    ::testing::Values(CallCase{"stop_calling_the_other", false, false, false},
+                      CallCase{"stop_calling_the_one_that_leaves", false, false, true},
+                      CallCase{"failed_start_stopping_the_other", true, false, false},
+                      CallCase{"failed_start_stopping_the_one_that_leaves", true, false, true},
+                      CallCase{"failed_start_starting_the_other", true, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 using SP = kvplay::SyncPoint;
 INSTANTIATE_TEST_SUITE_P(
@@ -1130,7 +1366,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"while_its_picture_is_waited_for", SP::Sleeping, true, false, false, false},
                       LeaveCase{"once_its_picture_is_posted", SP::Shown, true, false, false, false},
                       LeaveCase{"after_the_others_are_kept_fresh", SP::Refreshed, false, false, false, false},
-                      LeaveCase{"while_the_group_stops", SP::Sleeping, true, false, false, true}),
+                      LeaveCase{"while_the_group_stops", SP::Refreshed, false, false, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
