@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QPointer>
 
 #include <cstring>
 #include <memory>
@@ -158,6 +159,51 @@ void kvDevWrap::postQueryTempMsg(void *dev, int command, int param, void *data, 
     // query runs is freed only after it ended.
     enter(dev, receiver, true);
     emit postQueryTemp(dev, command, param, data, length, messageNo, receiver, reply, replyLength);
+}
+
+void kvDevWrap::postDevJob(void *dev, QObject *receiver, DevJob job, DevAnswer answered)
+{
+    addDevTask(dev);
+    // Made here, read only on the application's thread: the answer is
+    // delivered there and dropped for a receiver that went meanwhile.
+    const QPointer<QObject> guard(receiver);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, dev, guard, job = std::move(job), answered = std::move(answered)] {
+            const bool runs = ExecutingTask(dev);
+            QByteArray reply;
+            const int result = runs ? job(reply) : kJobNotRun;
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app,
+                    [guard, answered, result, reply] {
+                        if (guard)
+                            answered(result, reply);
+                    },
+                    Qt::QueuedConnection);
+            if (runs)
+                ExecuComplete(dev);
+        },
+        Qt::QueuedConnection);
+}
+
+void kvDevWrap::addDevTask(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    m_tasks.insert(dev, false);
+}
+
+void kvDevWrap::dropDevTask(void *dev)
+{
+    QMutexLocker lock(&m_mutex);
+    // Entries of one device are alike: any waiting one is the caller's.
+    auto range = m_tasks.equal_range(dev);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!it.value()) {
+            m_tasks.erase(it);
+            return;
+        }
+    }
 }
 
 void kvDevWrap::RemoveWebRemoteMap(QObject *receiver)

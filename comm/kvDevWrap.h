@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <functional>
+
 class kvDevWrap;
 
 // Runs on the worker thread; its owner outlives it (the owner's destructor
@@ -54,6 +56,23 @@ public:
                                QObject *receiver);
     void postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
                           QObject *receiver, void *reply, int replyLength);
+
+    // A call of the caller's own with the device, run on the worker as one of
+    // the device's tasks: after the tasks posted before it, not at all once
+    // the device was removed, and a device being freed waits for it to end.
+    // `answered` then runs on the application's thread with the job's result
+    // (kJobNotRun when it did not run) and the reply it wrote, unless
+    // `receiver` has gone by then: nothing reaches a receiver that is gone.
+    static constexpr int kJobNotRun = -1;
+    using DevJob = std::function<int(QByteArray &reply)>;
+    using DevAnswer = std::function<void(int result, const QByteArray &reply)>;
+    void postDevJob(void *dev, QObject *receiver, DevJob job, DevAnswer answered);
+    // A task the caller runs on a thread of its own: listed as waiting now,
+    // begun with ExecutingTask (false once the device was removed) and ended
+    // with ExecuComplete, so that a device being freed waits for it. One the
+    // caller gives up before it began is taken back with dropDevTask.
+    void addDevTask(void *dev);
+    void dropDevTask(void *dev);
 
     void RemoveWebRemoteMap(QObject *receiver);
     bool isIntab(QObject *receiver);

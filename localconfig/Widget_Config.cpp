@@ -161,7 +161,7 @@ void Widget_Config::SaveSet()
     // everything first: the disk limits below are measured on these
     // folders' disks. One kept from before (a removable disk that is away)
     // is saved as it was and said with the outcome.
-    if (m_file->refuseUnwritableFolder())
+    if (m_file->refuseUnwritableFolder() || m_file->refuseTooLongRecordFolder())
         return;
     const QStringList unwritable = m_file->unwritableStoredFolders();
     // 1. The low-disk limit stops everything below its minimum.

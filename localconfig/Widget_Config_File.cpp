@@ -5,6 +5,7 @@
 #include "KvFolderAccess.h"
 
 #include "DeviceIteminfo.h"
+#include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvComboBox.h"
 #include "KvDevParamWrap.h"
@@ -13,6 +14,8 @@
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "devBase.h"
+#include "kvTreeModel.h"
 #include "CXmlLanguage.h"
 
 #include <QColor>
@@ -70,6 +73,7 @@ constexpr int kTextBelowMinimum = 314;
 constexpr int kTextAboveMaximum = 4151;
 constexpr int kTextOnlyMinimum = 4530;
 constexpr int kTextFolderNotWritable = 4420;
+constexpr int kTextTooLongForDownloads = 4646;
 // Whole megabytes only, short enough to stay an int.
 const char *const kThresholdDigits = "[0-9]{0,9}";
 
@@ -687,6 +691,34 @@ bool Widget_Config_File::refuseUnwritableFolder()
     return false;
 }
 
+bool Widget_Config_File::refuseTooLongRecordFolder()
+{
+    if (!tooLongForDownloads(configfilevideoBox))
+        return false;
+    kvlocalconfig::bringPageForward(configfilevideoBox);
+    configfilevideoBox->setFocus();
+    tellTooLongForDownloads(configfilevideoBox);
+    return true;
+}
+
+bool Widget_Config_File::tooLongForDownloads(const KvFileComboBox *chooser) const
+{
+    if (chooser != configfilevideoBox || isStoredFolder(chooser))
+        return false;
+    // The names of the tree's channels make the paths; without any, the
+    // shortest name still counts.
+    kvTreeModel *tree = kvTreeModel::getGroupModel();
+    if (!tree)
+        tree = Model_ServiceLocator::getGroupModel();
+    QList<kvChannelData *> channels = tree ? tree->getAllChannel(kvTreeModel::AllChannels) : QList<kvChannelData *>();
+    if (channels.isEmpty())
+        channels << nullptr;
+    const QString folder = chooser->currentText();
+    return std::any_of(channels.cbegin(), channels.cend(), [&folder](kvChannelData *channel) {
+        return !devBase::downloadPathFits(FileSearch::longestDownloadPath(folder, channel, true));
+    });
+}
+
 QStringList Widget_Config_File::unwritableStoredFolders() const
 {
     QStringList folders;
@@ -732,11 +764,22 @@ void Widget_Config_File::checkPickedFolder(KvFileComboBox *chooser)
 {
     if (!isStoredFolder(chooser) && !kv::canWriteInto(chooser->currentText()))
         tellUnwritable(chooser);
+    else if (tooLongForDownloads(chooser))
+        tellTooLongForDownloads(chooser);
 }
 
 void Widget_Config_File::tellUnwritable(KvFileComboBox *chooser)
 {
-    const QString text = LoadStringFromID(kTextFolderNotWritable);
+    tellAtChooser(chooser, LoadStringFromID(kTextFolderNotWritable));
+}
+
+void Widget_Config_File::tellTooLongForDownloads(KvFileComboBox *chooser)
+{
+    tellAtChooser(chooser, LoadStringFromID(kTextTooLongForDownloads).arg(devBase::kDownloadPathBytes));
+}
+
+void Widget_Config_File::tellAtChooser(KvFileComboBox *chooser, const QString &text)
+{
     chooser->setToolTip(text);
     QToolTip::showText(chooser->mapToGlobal(QPoint(0, 0)), text, chooser);
 }

@@ -111,6 +111,11 @@ public:
     // was stored is not refused: a removable disk that is away must not stop
     // the other pages from saving (see unwritableStoredFolders).
     bool refuseUnwritableFolder();
+    // A record folder the operator chose whose downloads (the alarm clips
+    // in its download folder) would get paths longer than a download takes,
+    // for a channel of the device tree, is refused the same way, with the
+    // limit; one kept as it was stored is not.
+    bool refuseTooLongRecordFolder();
     // The picture and video folders kept as they were stored that the client
     // can no longer write, or that no longer exist (away: a removable disk
     // unplugged, kv::canWriteIntoKept); Save keeps them and tells them.
@@ -208,9 +213,12 @@ private:
     QString storedFolder(const KvFileComboBox *chooser) const;
     bool isStoredFolder(const KvFileComboBox *chooser) const;
     // A folder the operator picks is checked at once: one the client cannot
-    // write is said at its chooser.
+    // write, or a record folder too long for downloads, is said at its chooser.
     void checkPickedFolder(KvFileComboBox *chooser);
+    bool tooLongForDownloads(const KvFileComboBox *chooser) const;
     void tellUnwritable(KvFileComboBox *chooser);
+    void tellTooLongForDownloads(KvFileComboBox *chooser);
+    void tellAtChooser(KvFileComboBox *chooser, const QString &text);
 
     QVector<SoundRow> m_sounds;
     QSound *m_testSound = nullptr;

@@ -151,12 +151,12 @@ QString FileSearch::generateFileName(const QDateTime &time, kvChannelData *chann
     return withSlashLocal(folder) + composeFileName(id, typeIndex, device, name, timeField, tail);
 }
 
-QString FileSearch::longestDownloadPath(const QString &folder, kvChannelData *channel)
+QString FileSearch::longestDownloadPath(const QString &folder, kvChannelData *channel, bool asRecordFolder)
 {
     const KindRow *row = findKind(DownloadRecord);
     KvAppSettings *s = settings();
     QString path = folder;
-    if (s && folder == s->getRecordPath())
+    if (asRecordFolder || (s && folder == s->getRecordPath()))
         path = withSlashLocal(withSlashLocal(folder) + QString::fromLatin1(row->folder)) +
                QString(kDateFolderFormat.size(), QLatin1Char('0'));
     const QString longestTime = QLatin1Char('_') + QString(kUniqueTimeFormat.size(), QLatin1Char('0'));

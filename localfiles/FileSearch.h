@@ -49,9 +49,10 @@ public:
                                    const QString &channelName, const QString &timeField, int tail);
     // The longest path a download of a channel's recording can get when the
     // download dialogs are given `folder` (the chosen folder itself, or the
-    // record folder's day folder when it is the record folder), with the
-    // name's longest time field and suffix; no folder is made.
-    static QString longestDownloadPath(const QString &folder, kvChannelData *channel);
+    // record folder's day folder when it is the record folder, or when
+    // `asRecordFolder`: a record folder being chosen), with the name's
+    // longest time field and suffix; no folder is made.
+    static QString longestDownloadPath(const QString &folder, kvChannelData *channel, bool asRecordFolder = false);
     static QString createFileName(const QDateTime &time);
     static QString createGeneralFileName(const QDateTime &time);
     static QString getCaptureFileName(const QDateTime &time, kvChannelData *channel, FileType kind, int tail,

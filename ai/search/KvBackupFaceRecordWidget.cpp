@@ -38,6 +38,9 @@ constexpr int kTextFolderGone = 1058;
 constexpr int kTextNoRight = 2426;
 constexpr int kTextNothing = 151;
 constexpr int kTextLoggedOut = 1720;
+constexpr int kTextPathsTooLong = 4646;
+// A file name's unique part: QUuid::Id128, 32 hexadecimal digits.
+const QString kUuidPlaceholder(32, QLatin1Char('0'));
 constexpr int kNoticeMs = 3000;
 constexpr int kChannelKind = 2;
 constexpr int kBackupMediaProtocol = 2;
@@ -191,10 +194,16 @@ void KvBackupFaceRecordWidget::btnDownLoadOk()
         notice(LoadStringFromID(kTextFolderGone));
         return;
     }
-    m_folder = folder;
     m_format = m_RFradio->isChecked() ? kFormatPrivate : kFormatMp4;
     m_before = m_PreCombox->currentData().toInt();
     m_after = m_PostCombox->currentData().toInt();
+    // The download's own limit, said before anything is asked: a longer path
+    // is refused by the download's start.
+    if (!savePathsFit(folder, m_format == kFormatPrivate, m_before, m_after)) {
+        notice(LoadStringFromID(kTextPathsTooLong).arg(devBase::kDownloadPathBytes));
+        return;
+    }
+    m_folder = folder;
     for (QWidget *w : std::initializer_list<QWidget *>{m_btnOk, m_comboxfilepath, m_RFradio, m_MP4radio,
                                                        m_PreCombox, m_PostCombox})
         w->setEnabled(false);
@@ -239,6 +248,22 @@ void KvBackupFaceRecordWidget::btnDownLoadOk()
             notice(LoadStringFromID(kTextNothing));
         finish(ResultConfirmed);
     }
+}
+
+bool KvBackupFaceRecordWidget::savePathsFit(const QString &folder, bool privateFormat, int before, int after) const
+{
+    // The names' times and unique parts have fixed lengths: the event's own
+    // span stands for the recordings' spans.
+    for (const QJsonObject &event : m_events) {
+        QDateTime begin;
+        QDateTime end;
+        eventSpan(event, before, after, begin, end);
+        const QString path = kvfacebackup::getSavePath(folder, event.value(QStringLiteral("StrChn")).toString(),
+                                                       m_deviceName, begin, end, privateFormat, kUuidPlaceholder);
+        if (!path.isEmpty() && !devBase::downloadPathFits(path))
+            return false;
+    }
+    return true;
 }
 
 bool KvBackupFaceRecordWidget::SearchRecday(const _KvFaceRecordTimeInfo &entry)

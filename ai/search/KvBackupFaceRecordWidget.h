@@ -67,6 +67,9 @@ private:
     void ClearSearchWrap();
     void finish(ResultType result);
     void notice(const QString &text);
+    // Whether every recording of the events gets a file path in `folder`
+    // that a download can take (devBase::downloadPathFits).
+    bool savePathsFit(const QString &folder, bool privateFormat, int before, int after) const;
 
     DeviceIteminfo *m_device = nullptr;
     QString m_deviceName;

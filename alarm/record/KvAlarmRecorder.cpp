@@ -14,18 +14,17 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvTreeEnv.h"
+#include "kvDevThread.h"
+#include "kvDevWrap.h"
 #include "kvDiskWorkThreadWrap.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 namespace {
 constexpr int kMessageMs = 3000;
-// Waiting for a snapshot that is being taken when its device goes away.
-constexpr int kCaptureWaitStepMs = 20;
 
 KvAlarmRecordDevice &defaultDevice()
 {
@@ -67,11 +66,10 @@ void KvAlarmRecordDevice::closeStream(kvChannelData *node, void *handle)
     }
 }
 
-int KvAlarmRecordDevice::capture(kvChannelData *node, const QString &json)
+int KvAlarmRecordDevice::capture(devBase *session, const QString &json)
 {
     // Without a session no picture is taken: counted as failed, so the row
     // shows no snapshot rather than the name of a file that never came.
-    devBase *session = sessionOf(node);
     return session ? session->capturePictureByRemote(json.toUtf8().constData()) : -1;
 }
 
@@ -159,7 +157,8 @@ KvAlarmRecorder::~KvAlarmRecorder()
     for (quint64 channelId : QSet<quint64>(m_awaitingClock))
         closeAwaitingClock(channelId);
     QMutexLocker lock(&m_captureMutex);
-    qDeleteAll(m_captureTasks);
+    for (CaptureTask *task : qAsConst(m_captureTasks))
+        dropTask(task);
     m_captureTasks.clear();
 }
 
@@ -322,6 +321,17 @@ void KvAlarmRecorder::queueCapture(kvChannelData *node, alarm_modelitem *row, al
         task->path = row->m_capturePath;
         task->type = row->m_type;
         task->engine = engine;
+        task->device = node->getDevice();
+        task->session = KvAlarmRecordDevice::sessionOf(node);
+        task->channelNo = qint64(node->getNO());
+        task->channelId = quint64(node->getID());
+        // A device task of the session: its logout drops it when the snapshot
+        // has not begun, and frees the session only once it ended.
+        kvDevWrap *wrap = task->session ? kvDevWrap::getDevWrap() : nullptr;
+        if (wrap) {
+            task->deviceTask = task->session->m_devHandle;
+            wrap->addDevTask(task->deviceTask);
+        }
         m_captureTasks.insert(node, task);
         row->m_capturePending = true;
     }
@@ -355,26 +365,27 @@ void KvAlarmRecorder::runCaptureJob()
 {
     QMutexLocker lock(&m_captureMutex);
     while (!m_captureTasks.isEmpty()) {
-        auto it = m_captureTasks.begin();
-        kvChannelData *node = it.key();
-        CaptureTask *task = it.value();
+        CaptureTask *task = m_captureTasks.begin().value();
         task->state = 2;
-        // What the job needs of the node is read while it surely exists.
-        const qint64 channelNo = qint64(node->getNO());
-        const quint64 channelId = quint64(node->getID());
         lock.unlock();
 
-        // A removal that came after the task was taken, before its snapshot
-        // began, cancels it: nothing is asked of a device that is going away.
+        // A session whose device logged out before the snapshot began is
+        // not asked; nor is one of a node or device removed since it was
+        // taken.
+        kvDevWrap *wrap = task->deviceTask ? kvDevWrap::getDevWrap() : nullptr;
+        const bool held = wrap && wrap->ExecutingTask(task->deviceTask);
         bool ok = false;
-        if (!task->cancelled.load()) {
+        if (!task->cancelled.load() && (held || !task->deviceTask)) {
             QJsonObject o;
             o.insert(QStringLiteral("picture name"), task->path);
-            o.insert(QStringLiteral("channel"), channelNo);
-            ok = m_device->capture(node, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented))) >= 0;
+            o.insert(QStringLiteral("channel"), task->channelNo);
+            ok = m_device->capture(held ? task->session : nullptr,
+                                   QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented))) >= 0;
         }
+        if (held)
+            wrap->ExecuComplete(task->deviceTask);
         if (ok && m_flags)
-            m_flags->updateLocalAlarm(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), channelId,
+            m_flags->updateLocalAlarm(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), task->channelId,
                                       task->type, MonPicture);
         releaseRow(*task, true, ok ? task->path : QString());
 
@@ -389,12 +400,24 @@ void KvAlarmRecorder::runCaptureJob()
     }
 }
 
-bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *)> &concerns)
+void KvAlarmRecorder::dropTask(CaptureTask *task)
+{
+    if (task->deviceTask) {
+        if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+            wrap->dropDevTask(task->deviceTask);
+    }
+    delete task;
+}
+
+bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *, const CaptureTask &)> &concerns,
+                                 QList<void *> *runningTasks)
 {
     QMutexLocker lock(&m_captureMutex);
     bool busy = false;
     for (auto it = m_captureTasks.begin(); it != m_captureTasks.end();) {
-        if (!concerns(it.key())) {
+        // The key is compared only: a node whose snapshot is being taken may
+        // have gone already.
+        if (!concerns(it.key(), *it.value())) {
             ++it;
             continue;
         }
@@ -403,11 +426,13 @@ bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *)> &con
         if (it.value()->state == 2) {
             it.value()->cancelled = true;
             busy = true;
+            if (runningTasks && it.value()->deviceTask)
+                *runningTasks << it.value()->deviceTask;
             ++it;
             continue;
         }
         releaseRow(*it.value(), false, QString());
-        delete it.value();
+        dropTask(it.value());
         it = m_captureTasks.erase(it);
     }
     return busy;
@@ -415,32 +440,40 @@ bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *)> &con
 
 bool KvAlarmRecorder::waiteCapture(DeviceIteminfo *device, bool all)
 {
-    return dropQueued([device, all](kvChannelData *node) { return all || (node && node->getDevice() == device); });
+    return dropQueued([device, all](kvChannelData *, const CaptureTask &task) { return all || task.device == device; });
 }
 
 bool KvAlarmRecorder::waiteforChnCapture(kvChannelData *node)
 {
-    return dropQueued([node](kvChannelData *n) { return n == node; });
-}
-
-void KvAlarmRecorder::waitWhileBusy(const std::function<bool()> &drop)
-{
-    // No bound: the snapshot being taken runs inside the node's device session
-    // with the node, and both are freed once the caller returns. The device
-    // call ends with the session's own request time-out.
-    while (drop())
-        QThread::msleep(kCaptureWaitStepMs);
+    return dropQueued([node](kvChannelData *n, const CaptureTask &) { return n == node; });
 }
 
 void KvAlarmRecorder::discardCaptures(DeviceIteminfo *device, kvChannelData *node)
 {
-    waitWhileBusy([&] { return node ? waiteforChnCapture(node) : waiteCapture(device, false); });
+    if (node) {
+        waiteforChnCapture(node);
+        return;
+    }
+    QList<void *> running;
+    dropQueued([device](kvChannelData *, const CaptureTask &task) { return task.device == device; }, &running);
+    // The logout hands the session to the device worker, whose stop frees
+    // the connection the snapshot still reads: the worker first waits there
+    // for the snapshot to end, bounded as every device task's end is.
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    kvDevThread *worker = Model_ServiceLocator::GetDevThread();
+    if (!wrap || !worker || !worker->isDevThreadRun())
+        return;
+    for (void *deviceTask : running)
+        worker->postWork(
+            [wrap, deviceTask] {
+                wrap->RemoveDevIdMap(deviceTask);
+                wrap->WaitDevTaskEnd(deviceTask);
+                return true;
+            },
+            QSharedPointer<kvconRef>());
 }
 
-void KvAlarmRecorder::discardAllCaptures()
-{
-    waitWhileBusy([this] { return waiteCapture(nullptr, true); });
-}
+void KvAlarmRecorder::discardAllCaptures() { waiteCapture(nullptr, true); }
 
 void KvAlarmRecorder::StopAlarmPic()
 {

@@ -8,6 +8,7 @@
 // Snapshots are queued and taken one after another on a worker thread.
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QMultiMap>
 #include <QMutex>
@@ -41,8 +42,10 @@ public:
     virtual int startRecord(kvChannelData *node, void *session, const QString &json);
     // Stops recording and closes the session.
     virtual void closeStream(kvChannelData *node, void *session);
-    // Takes a snapshot (worker thread); negative on failure.
-    virtual int capture(kvChannelData *node, const QString &json);
+    // Takes a snapshot through the node's session, read when it was queued
+    // (worker thread; the session stays while the call runs, null when there
+    // was none); negative on failure.
+    virtual int capture(devBase *session, const QString &json);
     virtual QString recordFileName(kvChannelData *node, const QDateTime &now);
     // A user message of the UI text id for 3000 ms.
     virtual void notify(int textId);
@@ -93,7 +96,11 @@ public:
     // true while one of them is being taken.
     bool waiteCapture(DeviceIteminfo *device, bool all);
     bool waiteforChnCapture(kvChannelData *node);
-    // Drops the queued snapshots and waits for the one being taken.
+    // A device or node goes away: its queued snapshots are dropped, and the
+    // one being taken ends on the worker, which then lets its row go. The
+    // window's thread waits for no device: the job holds all it needs of the
+    // node, and the session it uses is stopped and freed on the device
+    // worker only after the call returned.
     void discardCaptures(DeviceIteminfo *device, kvChannelData *node);
     // The same for every snapshot (the alarm list's Clear).
     void discardAllCaptures();
@@ -123,10 +130,17 @@ private:
         // Set by a removal of its node or device once it was taken: a snapshot
         // not yet begun is not asked for.
         std::atomic<bool> cancelled{false};
-        alarm_modelitem *row = nullptr;
+        alarm_modelitem *row = nullptr; // stays while m_capturePending
         QString path;
         int type = 0;
         QPointer<QObject> engine; // the alarm_tablemodel that releases the row
+        // Read from the node when queued: the job never reads the node or its
+        // device, either of which may go while the snapshot is being taken.
+        const DeviceIteminfo *device = nullptr; // compared only
+        devBase *session = nullptr;
+        void *deviceTask = nullptr; // the session's device task, when it has one
+        qint64 channelNo = 0;
+        quint64 channelId = 0;
     };
     // Hands the row's end of snapshot to the GUI thread: its new path (when
     // taken) first, then its release.
@@ -138,12 +152,12 @@ private:
     // Closes a record still waiting for its device's clock with the workstation's.
     void closeAwaitingClock(quint64 channelId);
     void runCaptureJob();
-    // Drops the queued snapshots of the nodes `concerns` picks; true while
-    // one of them is being taken.
-    bool dropQueued(const std::function<bool(kvChannelData *)> &concerns);
-    // Drops again in short steps until no snapshot of them is being taken: the
-    // caller frees the node and the session the snapshot uses once it returns.
-    static void waitWhileBusy(const std::function<bool()> &drop);
+    // Drops the queued snapshots `concerns` picks (by node and task); true
+    // while one of them is being taken, whose device tasks it then lists.
+    bool dropQueued(const std::function<bool(kvChannelData *, const CaptureTask &)> &concerns,
+                    QList<void *> *runningTasks = nullptr);
+    // Frees a task that was never begun, with its device task.
+    static void dropTask(CaptureTask *task);
 
     KvLocalAlarmRecordFileInfoTable *m_index;
     KvAlarmRecordDevice *m_device;

@@ -63,7 +63,7 @@ public:
     virtual void queueCapture(kvChannelData *, alarm_modelitem *) {}
     // Drops queued snapshots of a device (or of one node) that goes away.
     virtual void discardCaptures(DeviceIteminfo *, kvChannelData *) {}
-    // Drops every queued snapshot and waits for the one being taken.
+    // Drops every queued snapshot; the one being taken ends on its own.
     virtual void discardAllCaptures() {}
     // Asks the recorder for its clip of an ended alarm.
     virtual void requestDownload(kvChannelData *, const QDateTime & /*begin*/, const QDateTime & /*end*/,

@@ -111,9 +111,8 @@ void alarm_tablemodel::RefreshTable()
 
 void alarm_tablemodel::clearList()
 {
-    // Cleared alarms get no snapshots; one already being taken is waited for
-    // (in the recorder's steps and up to its bound), so the list is empty of
-    // its row too when the call returns.
+    // Cleared alarms get no snapshots; a row whose snapshot is being taken
+    // leaves the list now and is deleted once the snapshot ended.
     KvAlarmLinkageEnv::get()->discardAllCaptures();
     // The model points at the rows: empty it before they go.
     m_eventModel->clearAllAlarm();

@@ -30,7 +30,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -64,11 +63,12 @@ public:
         return 0;
     }
     void closeStream(kvChannelData *, void *session) override { closed << quintptr(session); }
-    int capture(kvChannelData *, const QString &json) override
+    int capture(devBase *, const QString &json) override
     {
         ++captureStarted;
         while (holdCapture.load())
             QThread::msleep(1);
+        ++captureEnded;
         const QString path = QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("picture name")).toString();
         return path.contains(QLatin1String("fail")) ? -1 : 0;
     }
@@ -99,6 +99,7 @@ public:
     QList<quintptr> closed;
     QList<int> notices;
     std::atomic<int> captureStarted{0};
+    std::atomic<int> captureEnded{0};
     std::atomic<bool> holdCapture{false};
 };
 
@@ -365,35 +366,12 @@ TEST_F(AlarmRecordTest, snapshots_run_on_the_worker_and_a_failed_one_leaves_no_p
     EXPECT_EQ(todayCell().pictures.low, quint64(1) << 3); // the taken snapshot only
 }
 
-TEST_F(AlarmRecordTest, node_removal_drops_queued_snapshots_and_waits_for_the_one_being_taken)
-{
-    fake.holdCapture = true;
-    auto taking = row();
-    auto queued = row();
-    taking->m_capturePath = dir.path() + QStringLiteral("/a.jpg");
-    queued->m_capturePath = dir.path() + QStringLiteral("/b.jpg");
-    recorder->queueCapture(&node, taking.get(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return fake.captureStarted.load() == 1; }));
-    recorder->queueCapture(&node, queued.get(), nullptr);
-    EXPECT_TRUE(recorder->waiteforChnCapture(&node)); // one is being taken
-    EXPECT_EQ(recorder->queuedCaptures(), 1);              // the queued one is gone
-    std::thread release([&] {
-        QThread::msleep(50);
-        fake.holdCapture = false;
-    });
-    recorder->discardCaptures(nullptr, &node);
-    release.join();
-    EXPECT_EQ(recorder->queuedCaptures(), 0);
-    ASSERT_TRUE(waitUntil([&] { return !taking->m_capturePending && !queued->m_capturePending; }));
-    EXPECT_EQ(fake.captureStarted.load(), 1);
-}
-
-// A snapshot that outlasts a minute (the device answers late) and the removal
-// of its channel meanwhile: the removal returns only once the snapshot has
-// ended, so the node it frees right after is never read by the job (under the
-// address checker a read of the freed node fails the run), and the snapshot
-// queued behind it is not taken.
-TEST_F(AlarmRecordTest, a_removal_during_a_snapshot_longer_than_a_minute_returns_only_after_it)
+// A channel removed while its snapshot is being taken (the device answers
+// late): the removal drops the snapshot queued behind it and returns at once,
+// while the one being taken goes on; the node, freed right after, is never
+// read by the job (under the address checker such a read fails the run),
+// and the snapshot's row gets its picture when the device answers.
+TEST_F(AlarmRecordTest, a_channel_removed_during_a_snapshot_returns_at_once_and_the_snapshot_ends_on_its_own)
 {
     auto *going = new kvChannelData;
     going->setID(72);
@@ -407,29 +385,24 @@ TEST_F(AlarmRecordTest, a_removal_during_a_snapshot_longer_than_a_minute_returns
     recorder->queueCapture(going, taking.get(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return fake.captureStarted.load() == 1; }));
     recorder->queueCapture(going, queued.get(), nullptr);
-    // Real time: the wait must not give up on a slow device after a minute.
-    constexpr int kHeldMs = 62000;
-    std::atomic<bool> removed{false};
-    std::atomic<bool> removedWhileTaken{false};
-    std::thread device([&] {
-        QThread::msleep(kHeldMs);
-        removedWhileTaken = removed.load();
-        fake.holdCapture = false;
-    });
+    EXPECT_TRUE(recorder->waiteforChnCapture(going)); // one is being taken
+    EXPECT_EQ(recorder->queuedCaptures(), 1);          // the queued one is gone
     recorder->discardCaptures(nullptr, going);
-    removed = true;
+    EXPECT_EQ(fake.captureEnded.load(), 0) << "the removal waited for the device";
     delete going; // the client frees the node once the removal returned
-    device.join();
-    EXPECT_FALSE(removedWhileTaken.load()) << "the removal went ahead while the snapshot was still being taken";
-    ASSERT_TRUE(waitUntil([&] { return !taking->m_capturePending && !queued->m_capturePending; }));
+    EXPECT_TRUE(waitUntil([&] { return !queued->m_capturePending; }));
+    EXPECT_TRUE(taking->m_capturePending);
+    fake.holdCapture = false;
+    ASSERT_TRUE(waitUntil([&] { return !taking->m_capturePending; }));
     EXPECT_EQ(recorder->queuedCaptures(), 0);
     EXPECT_EQ(fake.captureStarted.load(), 1);
     EXPECT_EQ(taking->m_capturePath, dir.path() + QStringLiteral("/long.jpg"));
+    EXPECT_EQ(queued->m_capturePath, dir.path() + QStringLiteral("/behind.jpg")) << "a dropped snapshot changes no path";
 }
 
 // The alarm list's Clear during a burst: the snapshots still queued are not
-// taken, Clear returns only once the one being taken has finished, and every
-// cleared row is let go.
+// taken, Clear returns while the one being taken goes on, and every cleared
+// row is let go, that one once its snapshot ended.
 TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
 {
     // Forwards as the client's linkage does: snapshots go to the recorder
@@ -469,16 +442,17 @@ TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
     }
     ASSERT_GE(recorder->queuedCaptures(), 2);
 
-    std::thread release([&] {
-        QThread::msleep(50);
-        fake.holdCapture = false;
-    });
     engine.clearList();
-    release.join();
-    EXPECT_EQ(recorder->queuedCaptures(), 0); // the one being taken finished before Clear returned
-    EXPECT_TRUE(waitUntil([&] {
-        return std::all_of(rows.cbegin(), rows.cend(), [](const QPointer<alarm_modelitem> &r) { return r.isNull(); });
-    }));
+    EXPECT_EQ(fake.captureEnded.load(), 0) << "Clear waited for the device";
+    EXPECT_EQ(recorder->queuedCaptures(), 1); // the one being taken
+    const auto gone = [&](int from) {
+        return std::all_of(rows.cbegin() + from, rows.cend(), [](const QPointer<alarm_modelitem> &r) { return r.isNull(); });
+    };
+    EXPECT_TRUE(waitUntil([&] { return gone(1); }));
+    EXPECT_FALSE(rows.first().isNull()) << "its snapshot is still being taken";
+    fake.holdCapture = false;
+    EXPECT_TRUE(waitUntil([&] { return gone(0); }));
+    EXPECT_EQ(recorder->queuedCaptures(), 0);
     EXPECT_EQ(fake.captureStarted.load(), 1);
     KvAlarmLinkageEnv::set(nullptr);
 }

@@ -20,6 +20,9 @@
 #include "Widget_Config_Email.h"
 #include "Widget_Config_File.h"
 #include "widget_config_hotkey.h"
+#include "kvChannelData.h"
+#include "kvGroupData.h"
+#include "kvTreeModel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -335,6 +338,80 @@ TEST_F(ConfigWindow, a_folder_the_client_cannot_write_is_refused_at_its_chooser_
                       .toString(),
                   writable);
     }
+}
+
+// A record folder whose downloads would get paths over the 255 bytes a
+// download takes is refused at its chooser, with the limit, where the alarm
+// clips the recorder downloads into it used to end without a word: the
+// longest download path is the folder, "Download Record", the day folder
+// and the name "<id>_8_<device>_<channel>_<yyyyMMddhhmmss_zzz>_0.mp4" of
+// the tree's channel with the longest name (counted in bytes of UTF-8). The
+// same folder for pictures, which take no downloads, is not refused.
+TEST_F(ConfigWindow, a_record_folder_too_long_for_downloads_is_refused_at_its_chooser_with_the_limit)
+{
+    kvTreeModel tree;
+    auto *root = new kvGroupData;
+    root->setID(1);
+    root->setTreeItemType(kvTree::DeviceRoot);
+    tree.addGroup(root, false);
+    tree.InitRootChild(root);
+    auto *group = new kvGroupData;
+    group->setID(2);
+    group->setParentID(1);
+    group->setTreeItemType(kvTree::Group);
+    ASSERT_TRUE(tree.addGroup(group, false));
+    auto *channel = new kvChannelData;
+    channel->setID(12);
+    channel->setGroupID(2);
+    channel->setNO(0);
+    const QString name = QStringLiteral("\u540d").repeated(20); // 60 bytes
+    channel->setTreeItemName(name);
+    channel->setTreeItemType(kvTree::Channel);
+    ASSERT_TRUE(tree.addChannel(channel, false));
+    kvTreeModel::setGroupModel(&tree);
+    const auto unset = qScopeGuard([] { kvTreeModel::setGroupModel(nullptr); });
+    const int nameBytes = QStringLiteral("12_8__%1_000000000000000000_0.mp4").arg(name).toUtf8().size();
+    const int below = int(QStringLiteral("/Download Record/00000000/").size());
+    // The longest record folder whose downloads fit, and one byte more.
+    const auto folderOf = [&](int bytes) {
+        const QString base = s_install->homeDir() + QStringLiteral("/videos-");
+        return base + QString(bytes - base.toUtf8().size(), QLatin1Char('v'));
+    };
+    const QString fits = folderOf(255 - below - nameBytes);
+    const QString tooLong = folderOf(255 - below - nameBytes + 1);
+    const QString refusal = LoadStringFromID(4646).arg(255);
+
+    writeSettings("[file]\nDiskFree=800\n");
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    const auto choose = [&](KvFileComboBox *chooser, const QString &folder) {
+        QToolTip::hideText();
+        KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return folder; });
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        KvFileComboBox::setFileChooser(nullptr);
+        ASSERT_EQ(chooser->currentText(), folder);
+    };
+    choose(page->configfilepictureBox, tooLong);
+    EXPECT_NE(page->configfilepictureBox->toolTip(), refusal);
+    choose(page->configfilevideoBox, tooLong);
+    EXPECT_EQ(QToolTip::text(), refusal);
+    EXPECT_EQ(page->configfilevideoBox->toolTip(), refusal);
+    clearMessage();
+    const QByteArray before = settingsBytes();
+    page->lineEdit->setFocus();
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_TRUE(page->configfilevideoBox->hasFocus());
+    EXPECT_EQ(QToolTip::text(), refusal);
+    EXPECT_TRUE(message().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_record_folder_too_long_tip")));
+
+    choose(page->configfilevideoBox, fits);
+    EXPECT_NE(page->configfilevideoBox->toolTip(), refusal);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+    EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), fits);
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), tooLong);
 }
 
 // Save with a server that names no host while mail is on, or a mail address

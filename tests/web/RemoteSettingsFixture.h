@@ -17,6 +17,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvOtherVendors.h"
+#include "kvRemoteParameterSetting.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -91,6 +92,13 @@ protected:
     {
         return kvtest::takeShownMessage(helper);
     }
+    // Lets the window's exchanges with the device end: they run on the
+    // parameter worker and are answered on the window's thread.
+    static void settle(const kvRemoteParameterSetting &w)
+    {
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !w.exchanging(); }, kSettleMs)) << "the device was not answered";
+    }
+    static constexpr int kSettleMs = 20000;
     static QString t(int id) { return LoadStringFromID(id); }
     static QJsonObject json(const std::string &text)
     {

@@ -13,6 +13,7 @@
 #include "KvOnvifGuiBackend.h"
 #include "KvPlayer.h"
 #include "KvShownMessage.h"
+#include "KvStallWatch.h"
 #include "KvTestGroups.h"
 #include "KvTestSupport.h"
 #include "KvWideLetters.h"
@@ -26,6 +27,7 @@
 #include "PreviewPicStream.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "kvDevWrap.h"
 #include "kvLineEdit.h"
 #include "kvOtherVendors.h"
 #include "kvRemoteParameterSetting.h"
@@ -36,6 +38,8 @@
 #include "kvVerifyPassWord.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -47,11 +51,72 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kLoginWaitMs = 45000;
+
+// The simulated camera held still: the simulator process (this program's
+// child) is stopped, so that the camera takes connections and answers
+// nothing until it goes on, as a camera that is busy or gone silent.
+class HeldCamera {
+public:
+    HeldCamera() : m_pid(simulatorPid()) {}
+    ~HeldCamera() { goOn(); }
+    bool found() const { return m_pid > 0; }
+    void hold()
+    {
+        if (found())
+            ::kill(m_pid, SIGSTOP);
+    }
+    void goOn()
+    {
+        if (found())
+            ::kill(m_pid, SIGCONT);
+    }
+    // Goes on after ms of real time, from a thread of its own: the window's
+    // thread does nothing for it.
+    void goOnAfter(int ms)
+    {
+        m_later = std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            goOn();
+        });
+    }
+    void join()
+    {
+        if (m_later.joinable())
+            m_later.join();
+    }
+
+private:
+    static pid_t simulatorPid()
+    {
+        const QString self = QString::number(::getpid());
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!number || !stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the fields after the name's parenthesis.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1) == self.toLatin1() && cmdline.readAll().contains("onvif_sim.py"))
+                return pid;
+        }
+        return 0;
+    }
+    const pid_t m_pid;
+    std::thread m_later;
+};
 
 KV_TEST_ENVIRONMENT(OnvifGuiEnv);
 
@@ -129,7 +194,16 @@ protected:
         window = std::make_unique<kvRemoteParameterSetting>(nullptr);
         window->setCurDevice(device.get());
         window->show();
-        return QTest::qWaitForWindowExposed(window.get(), kvtest::deadlineMs(5000)) ? window.get() : nullptr;
+        if (!QTest::qWaitForWindowExposed(window.get(), kvtest::deadlineMs(5000)))
+            return nullptr;
+        settle();
+        return window.get();
+    }
+    // Lets the window's exchanges with the camera end: they run on the
+    // parameter worker and are answered on the window's thread.
+    void settle()
+    {
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !window->exchanging(); }, kLoginWaitMs)) << "the camera was not answered";
     }
     // A recorder's window on the camera (open(sim, 2)) once its network page
     // has read the camera's network: a fixed address, as the simulated
@@ -179,6 +253,7 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
     net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     const int before = accepted(sim, "SetNetworkDefaultGateway").size();
     w->m_pBtnSave->click(); // the network page's save, hidden on this tab
+    settle();
     EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
     const QList<QJsonObject> sets = accepted(sim, "SetNetworkDefaultGateway");
     ASSERT_EQ(sets.size(), before + 1);
@@ -189,6 +264,7 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
     EXPECT_EQ(OnvifSim::value(protocols.last(), QStringLiteral("NetworkProtocols/Port")), webPort);
 
     click(w->m_pBtnRefresh);
+    settle();
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
@@ -233,6 +309,7 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
         net->m_pLineGateway->setText(QLatin1String(step.gateway));
         const int from = sim.requests().size();
         w->m_pBtnSave->click();
+        settle();
         EXPECT_EQ(shownMessage(), t(step.message)) << sim.errorText();
         QStringList sent;
         const QList<QJsonObject> all = sim.requests();
@@ -267,12 +344,14 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_the_dns_server_and_a_refresh_
     EXPECT_EQ(net->m_pLineDNS1->text(), QStringLiteral("192.168.1.1"));
     net->m_pLineDNS1->setText(QStringLiteral("9.9.9.9"));
     w->m_pBtnSave->click();
+    settle();
     EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
     const QList<QJsonObject> sets = accepted(sim, "SetDNS");
     ASSERT_EQ(sets.size(), 1);
     EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("DNSManual/IPv4Address")), QStringLiteral("9.9.9.9"));
     net->m_pLineDNS1->setText(QString());
     click(w->m_pBtnRefresh);
+    settle();
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_EQ(net->m_pLineDNS1->text(), QStringLiteral("9.9.9.9"));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
@@ -289,6 +368,7 @@ TEST_F(RemoteSettingsOnvif, a_camera_that_refuses_the_gateway_is_left_as_it_was)
     net->m_pLineIPAddress->setText(QStringLiteral("192.168.1.12"));
     net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     w->m_pBtnSave->click();
+    settle();
     EXPECT_EQ(shownMessage(), t(1061));
     EXPECT_EQ(accepted(sim, "SetNetworkDefaultGateway").size(), 1);
     EXPECT_TRUE(accepted(sim, "SetNetworkProtocols").isEmpty()) << "the port was changed before the refusal";
@@ -325,6 +405,7 @@ TEST_F(RemoteSettingsOnvif, automatic_addressing_reaches_the_camera_or_is_told_f
         ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
         net->m_pComType->setCurrentIndex(0);
         w->m_pBtnSave->click();
+        settle();
         EXPECT_EQ(shownMessage(), t(r.message)) << sim.errorText();
         EXPECT_EQ(accepted(sim, "SetNetworkInterfaces").size(), r.interfaceSets);
         EXPECT_FALSE(accepted(sim, "SetNetworkProtocols").isEmpty());
@@ -361,6 +442,7 @@ TEST_F(RemoteSettingsOnvif, a_link_local_dhcp_address_made_fixed_never_reaches_t
         net->m_pComType->setCurrentIndex(1);
         const int from = sim.requests().size();
         w->m_pBtnSave->click();
+        settle();
         QStringList sets;
         const QList<QJsonObject> all = sim.requests();
         for (int i = from; i < all.size(); ++i) {
@@ -391,6 +473,7 @@ TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)
     ASSERT_NE(w, nullptr);
     click(w->m_pBtnReboot); // the System button
     click(w->m_pBtnInfo);
+    settle();
     kvRemoteParameterSettingInfo *info = w->m_pWidInfo;
     ASSERT_NE(info->getDeviceInfo(), nullptr) << sim.errorText();
     EXPECT_EQ(info->m_pLineDeviceName->text(), QStringLiteral("SimCam"));
@@ -400,6 +483,7 @@ TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)
     EXPECT_EQ(info->m_pLineWebPort->text(), QString::number(sim.port()));
     kvtest::savePicture(w->grab().toImage(), QStringLiteral("remote_settings_onvif_info.png"));
     click(w->m_pBtnRefresh);
+    settle();
     EXPECT_EQ(shownMessage(), t(209));
 }
 
@@ -437,6 +521,7 @@ TEST_P(CommandTable, restore_and_reboot_reach_the_camera_only_with_the_devices_p
     });
     kvRemoteParameterSettingMaintain *maintain = w->m_pWidgetMaintain;
     click(c.restore ? maintain->m_pBtnRestore : maintain->m_pBtnReboot);
+    settle();
     EXPECT_EQ(asked, 1);
     for (const char *op : {"SystemReboot", "SetSystemFactoryDefault"})
         EXPECT_EQ(accepted(sim, op).size(), c.op && QByteArray(op) == c.op ? 1 : 0) << op << sim.errorText();
@@ -467,6 +552,7 @@ TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_r
     ASSERT_NE(live->getNameTime(), nullptr) << sim.errorText();
     live->m_pLineName->setText(QStringLiteral("Gate"));
     click(w->m_pBtnSave);
+    settle();
     // The simulated camera reports overlays among its services, so the save goes out.
     EXPECT_TRUE(w->supportOsd());
     EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
@@ -478,6 +564,7 @@ TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_r
     EXPECT_TRUE(renamed) << sim.errorText();
     // Asked again, the camera gives the new name back.
     click(w->m_pBtnRefresh);
+    settle();
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_EQ(live->m_pLineName->text(), QStringLiteral("Gate"));
 }
@@ -507,6 +594,7 @@ TEST_F(RemoteSettingsOnvif, a_name_of_wide_letters_goes_to_the_camera_whole_up_t
                     [] { return QToolTip::isVisible() && QToolTip::text() == LoadStringFromID(4400).arg(24); }, 5000));
             const int before = accepted(sim, "SetOSD").size();
             click(w->m_pBtnSave);
+            settle();
             EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
             const QList<QJsonObject> sets = accepted(sim, "SetOSD");
             ASSERT_GT(sets.size(), before);
@@ -517,6 +605,7 @@ TEST_F(RemoteSettingsOnvif, a_name_of_wide_letters_goes_to_the_camera_whole_up_t
                         texts << text.toString();
             EXPECT_TRUE(texts.contains(kept)) << texts.join(QLatin1Char('|')).toStdString();
             click(w->m_pBtnRefresh);
+            settle();
             EXPECT_EQ(shownMessage(), t(209));
             EXPECT_EQ(live->m_pLineName->text(), kept);
         }
@@ -542,11 +631,90 @@ TEST_F(RemoteSettingsOnvif, a_camera_s_own_longer_name_is_shown_whole_and_not_se
         << live->m_pLineName->text().toStdString() << sim.errorText();
     QToolTip::hideText();
     click(w->m_pBtnSave);
+    settle();
     EXPECT_EQ(shownMessage(), t(1061));
     EXPECT_EQ(QToolTip::text(), LoadStringFromID(4400).arg(24)); // at the field, as the network page's refusals
     EXPECT_EQ(live->m_pLineName->text(), name);
     EXPECT_TRUE(accepted(sim, "SetOSD").isEmpty());
     QToolTip::hideText();
+}
+
+// A camera slow to answer (held still for 2 s, within the adapter's 5 s
+// for an answer): the window's thread does not wait for it. A save and a
+// refresh used to hold the whole client until the camera answered; now the
+// window goes on and each answer is shown when it comes. The bound lies well
+// under the delay.
+constexpr int kSlowAnswerMs = 2000;
+constexpr int kFreezeBoundMs = 750;
+
+TEST_F(RemoteSettingsOnvif, a_camera_slow_to_answer_leaves_the_window_responsive_and_its_answers_still_come)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    ASSERT_NO_FATAL_FAILURE(openFixedAddressNetwork(sim));
+    kvRemoteParameterSetting *w = window.get();
+    kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+    HeldCamera camera;
+    ASSERT_TRUE(camera.found());
+    shownMessage();
+
+    net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
+    camera.hold();
+    {
+        KvStallWatch watch;
+        camera.goOnAfter(kSlowAnswerMs);
+        w->m_pBtnSave->click();
+        settle();
+        camera.join();
+        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+    }
+    EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+    ASSERT_FALSE(accepted(sim, "SetNetworkDefaultGateway").isEmpty());
+    EXPECT_EQ(OnvifSim::value(accepted(sim, "SetNetworkDefaultGateway").last(), QStringLiteral("IPv4Address")),
+              QStringLiteral("192.168.1.254"));
+
+    net->m_pLineIPAddress->clear();
+    camera.hold();
+    {
+        KvStallWatch watch;
+        camera.goOnAfter(kSlowAnswerMs);
+        click(w->m_pBtnRefresh);
+        settle();
+        camera.join();
+        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+    }
+    EXPECT_EQ(shownMessage(), t(209));
+    EXPECT_EQ(net->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10"));
+}
+
+// A camera that never answers: the window goes on meanwhile and tells the
+// failure once the adapter gives up; a window closed while its question is
+// open gets nothing when the answer comes late.
+TEST_F(RemoteSettingsOnvif, a_silent_camera_leaves_the_window_responsive_and_the_failure_is_told)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    ASSERT_NO_FATAL_FAILURE(openFixedAddressNetwork(sim));
+    kvRemoteParameterSetting *w = window.get();
+    HeldCamera camera;
+    ASSERT_TRUE(camera.found());
+    shownMessage();
+    camera.hold();
+    {
+        KvStallWatch watch;
+        click(w->m_pBtnRefresh);
+        settle();
+        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+    }
+    EXPECT_EQ(shownMessage(), t(1648));
+    EXPECT_EQ(w->m_pWidNetWork->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10")) << "the page keeps what it showed";
+
+    click(w->m_pBtnRefresh);
+    ASSERT_TRUE(w->exchanging());
+    window.reset();
+    camera.goOn();
+    void *session = device->m_conn->m_devHandle;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->existDevId(session); }, kLoginWaitMs));
+    QCoreApplication::processEvents(); // where a late answer would reach the window that went
+    EXPECT_TRUE(shownMessage().isEmpty());
 }
 
 // A camera of one channel whose main and sub streams GStreamer's RTSP server plays.

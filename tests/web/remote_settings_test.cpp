@@ -80,6 +80,7 @@ TEST_P(OpenTable, a_device_opens_on_its_page)
     EXPECT_EQ(w.stackedWidget->currentIndex(), kvRemoteParameterSetting::SystemPage);
     DeviceIteminfo *d = device(c.channels);
     w.setCurDevice(d);
+    settle(w);
     w.show();
     EXPECT_EQ(w.stackedWidget->currentIndex(), c.page);
     EXPECT_EQ(w.m_pBtnLive->isVisible(), c.liveButtonShown);
@@ -182,6 +183,7 @@ TEST_F(RemoteSettings, escape_leaves_the_window_open_and_its_close_tells_the_ope
 {
     kvRemoteParameterSetting w;
     w.setCurDevice(device(2));
+    settle(w);
     QSignalSpy closed(&w, &kvRemoteParameterSetting::onvifParamClose);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -207,6 +209,7 @@ TEST_F(RemoteSettings, a_null_device_is_ignored_and_a_missing_session_asks_nothi
     devBase::destroyDev(&d->m_conn);
     onvif.calls.clear();
     w.setCurDevice(d);
+    settle(w);
     EXPECT_FALSE(w.savebaseInfo("Reboot"));
     EXPECT_TRUE(onvif.calls.empty());
     EXPECT_TRUE(shownMessage().isEmpty());
@@ -233,12 +236,15 @@ TEST_P(SwitchTable, each_tab_switches_and_asks_only_its_group)
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(1));
+    settle(w);
     ASSERT_NE(w.m_pWidLive->previewHandle(), nullptr);
     // The System page first for the buttons that live on it.
     if (QString::fromLatin1(c.button) == "m_pBtnInfo" || QString::fromLatin1(c.button) == "m_pBtnMaintain") {
         emit w.m_pBtnReboot->btnClicked();
+        settle(w);
         if (QString::fromLatin1(c.button) == "m_pBtnMaintain") {
             emit w.m_pBtnInfo->btnClicked();
+            settle(w);
             w.m_pWidLive->setCurDevice(w.device()); // running again, to see Maintain stop it
         }
     }
@@ -249,6 +255,7 @@ TEST_P(SwitchTable, each_tab_switches_and_asks_only_its_group)
     auto *button = w.findChild<KvFaceDevBtn *>(QLatin1String(c.button));
     ASSERT_NE(button, nullptr);
     emit button->btnClicked();
+    settle(w);
     EXPECT_EQ(w.stackedWidget->currentIndex(), c.page);
     if (c.innerPage >= 0)
         EXPECT_EQ(w.stackedWidget_2->currentIndex(), c.innerPage);
@@ -258,6 +265,7 @@ TEST_P(SwitchTable, each_tab_switches_and_asks_only_its_group)
     EXPECT_EQ(queriedTypes(), *c.query ? std::vector<std::string>{c.query} : std::vector<std::string>{});
     // A second click on the open tab reloads nothing.
     emit button->btnClicked();
+    settle(w);
     EXPECT_EQ(queriedTypes().size(), *c.query ? 1u : 0u);
 }
 
@@ -281,17 +289,19 @@ TEST_F(RemoteSettings, the_wheel_over_any_box_of_any_tab_changes_nothing)
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(4));
+    settle(w);
     QSet<QComboBox *> probed;
     for (const char *tab : {"m_pBtnLive", "m_pBtnNetWork", "m_pBtnMotion", "m_pBtnGeneral", "m_pBtnUsers",
                             "m_pBtnReboot", "m_pBtnInfo", "m_pBtnMaintain"}) {
         auto *button = w.findChild<KvFaceDevBtn *>(QLatin1String(tab));
         ASSERT_NE(button, nullptr) << tab;
         emit button->btnClicked();
+        settle(w);
         QCoreApplication::processEvents();
         const size_t queries = onvif.params.queries.size();
         const size_t saves = onvif.params.saves.size();
         EXPECT_EQ(kvtest::comboBoxesMovedByWheel(&w), QStringList()) << tab;
-        QCoreApplication::processEvents();
+        settle(w);
         EXPECT_EQ(onvif.params.queries.size(), queries) << tab;
         EXPECT_EQ(onvif.params.saves.size(), saves) << tab;
         for (QComboBox *box : w.findChildren<QComboBox *>())
@@ -308,10 +318,13 @@ TEST_F(RemoteSettings, back_to_live_restarts_the_preview_and_asks_the_overlay)
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(1));
+    settle(w);
     emit w.m_pBtnNetWork->btnClicked();
+    settle(w);
     ASSERT_EQ(w.m_pWidLive->previewHandle(), nullptr);
     onvif.params.queries.clear();
     emit w.m_pBtnLive->btnClicked();
+    settle(w);
     EXPECT_EQ(w.stackedWidget->currentIndex(), 0);
     EXPECT_NE(w.m_pWidLive->previewHandle(), nullptr);
     EXPECT_TRUE(w.m_pBtnSave->isVisible());
@@ -326,12 +339,14 @@ TEST_F(RemoteSettings, network_save_sends_the_edited_group_without_EnableDHCP)
                                           R"("NetworkMode":1,"dns1":"10.1.0.1","GateWay":"10.1.0.254","WebPort":8080,"Port":8554})";
     kvRemoteParameterSetting w;
     w.setCurDevice(device(4));
+    settle(w);
     kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
     EXPECT_TRUE(page.m_pLineIPAddress->isEnabled());
     EXPECT_TRUE(page.m_pLineHTTPPort->isHidden());
     page.m_pLineGateway->setText("10.1.2.1");
     page.m_pLineSubnetMask->setText("255.255.255.0");
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1171));
     const QJsonObject sent = onvif.params.lastSave("NetworkParam");
     EXPECT_EQ(sent, json(R"({"type":"NetworkParam","NetMask":"255.255.255.0","IPAddr":"10.1.2.3","NetworkMode":1,)"
@@ -340,9 +355,11 @@ TEST_F(RemoteSettings, network_save_sends_the_edited_group_without_EnableDHCP)
     page.m_pComType->setCurrentIndex(0);
     EXPECT_FALSE(page.m_pLineIPAddress->isEnabled());
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(onvif.params.lastSave("NetworkParam").value("NetworkMode").toInt(-1), 0);
     onvif.params.failing.insert("NetworkParam");
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1061));
 }
 
@@ -357,6 +374,7 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(4));
+    settle(w);
     kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
     ASSERT_EQ(page.m_pLineIPAddress->text(), "10.1.2.3");
     const auto type = [](QLineEdit *field, const QString &text) {
@@ -390,6 +408,7 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
         QToolTip::hideText();
         const size_t saves = onvif.params.saves.size();
         w.onSaveClicked();
+        settle(w);
         EXPECT_EQ(onvif.params.saves.size(), saves);
         EXPECT_EQ(shownMessage(), t(1061));
         EXPECT_EQ(QToolTip::text(), t(c.tip));
@@ -402,6 +421,7 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
     type(page.m_pLineIPAddress, "10.1.2.4");
     type(page.m_pLineGateway, "");
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1171));
     EXPECT_EQ(onvif.params.lastSave("NetworkParam"),
               json(R"({"type":"NetworkParam","NetMask":"255.255.0.0","IPAddr":"10.1.2.4","NetworkMode":1,)"
@@ -411,6 +431,7 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
     type(page.m_pLineIPAddress, "10.1.2");
     page.m_pComType->setCurrentIndex(0);
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1171));
     EXPECT_EQ(onvif.params.lastSave("NetworkParam").value("NetworkMode").toInt(-1), 0);
 }
@@ -427,9 +448,11 @@ TEST_F(RemoteSettings, network_save_keeps_the_address_rules_of_every_page)
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(4));
+    settle(w);
     kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
     ASSERT_EQ(page.m_pLineIPAddress->text(), "10.1.2.3");
     w.onSaveClicked(); // as reported, though its mask leaves no room
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1171));
     for (const kvtest::NetworkRuleCase &c : kvtest::networkRuleCases()) {
         SCOPED_TRACE(c.what);
@@ -439,6 +462,7 @@ TEST_F(RemoteSettings, network_save_keeps_the_address_rules_of_every_page)
         QToolTip::hideText();
         const size_t saves = onvif.params.saves.size();
         w.onSaveClicked();
+        settle(w);
         if (c.problem == kvaddress::NetworkProblem::None) {
             EXPECT_EQ(shownMessage(), t(1171));
             const QJsonObject sent = onvif.params.lastSave("NetworkParam");
@@ -476,6 +500,7 @@ TEST_F(RemoteSettings, a_dhcp_address_made_fixed_keeps_the_address_rules)
         kvRemoteParameterSetting w;
         w.show();
         w.setCurDevice(device(4));
+        settle(w);
         kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
         ASSERT_EQ(page.m_pLineIPAddress->text(), QLatin1String(c.address));
         ASSERT_EQ(page.m_pComType->currentIndex(), 0);
@@ -483,6 +508,7 @@ TEST_F(RemoteSettings, a_dhcp_address_made_fixed_keeps_the_address_rules)
         QToolTip::hideText();
         const size_t saves = onvif.params.saves.size();
         w.onSaveClicked();
+        settle(w);
         if (c.problem == kvaddress::NetworkProblem::None) {
             EXPECT_EQ(shownMessage(), t(1171));
             const QJsonObject sent = onvif.params.lastSave("NetworkParam");
@@ -502,9 +528,12 @@ TEST_F(RemoteSettings, restore_and_reboot_send_only_their_type)
 {
     kvRemoteParameterSetting w;
     w.setCurDevice(device(1));
+    settle(w);
     w.RestoreClickedSlot();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1649));
     w.RebootClickedSlot();
+    settle(w);
     ASSERT_EQ(onvif.params.saves.size(), 2u);
     EXPECT_EQ(json(onvif.params.saves[0]), json(R"({"type":"Restore"})"));
     EXPECT_EQ(json(onvif.params.saves[1]), json(R"({"type":"Reboot"})"));
@@ -513,6 +542,7 @@ TEST_F(RemoteSettings, restore_and_reboot_send_only_their_type)
     EXPECT_FALSE(w.m_pBtnInfo->isEnabled());
     onvif.params.failing.insert("Restore");
     w.RestoreClickedSlot();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1650));
 }
 
@@ -521,8 +551,10 @@ TEST_F(RemoteSettings, a_refused_reboot_shows_nothing_and_counts_nothing)
     onvif.params.failing.insert("Reboot");
     kvRemoteParameterSetting w;
     w.setCurDevice(device(1));
+    settle(w);
     shownMessage();
     w.RebootClickedSlot();
+    settle(w);
     EXPECT_TRUE(shownMessage().isEmpty());
     EXPECT_FALSE(w.m_pWidgetMaintain->countdownTimer()->isActive());
 }
@@ -541,14 +573,17 @@ TEST_P(NoCapability, osd_save_says_unsupported_and_sends_nothing_and_upgrade_pro
     onvif.params.serviceReply = GetParam().reply;
     kvRemoteParameterSetting w;
     w.setCurDevice(device(1));
+    settle(w);
     EXPECT_FALSE(w.supportOsd());
     EXPECT_FALSE(w.firmwareUpgrade());
     shownMessage();
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1673));
     EXPECT_TRUE(onvif.params.saves.empty());
     onvif.params.queries.clear();
     w.UpgradeClickedSlot();
+    settle(w);
     EXPECT_EQ(w.m_pWidgetMaintain->m_pLabInformation->text(), t(1673));
     EXPECT_TRUE(onvif.params.queries.empty());
 }
@@ -564,9 +599,11 @@ TEST_F(RemoteSettings, live_save_sends_the_overlay_and_reapplies_it)
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(1));
+    settle(w);
     w.m_pWidLive->m_pLineName->setText("Gate");
     w.m_pWidLive->m_pChkShowTime->setChecked(false);
     w.onSaveClicked();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(1171));
     const QJsonObject sent = onvif.params.lastSave("LiveParam");
     EXPECT_EQ(sent.value("ChnName").toString(), "Gate");
@@ -584,6 +621,7 @@ TEST_F(RemoteSettings, a_reply_without_data_gives_an_empty_record_and_refresh_su
     kvRemoteParameterSetting w;
     w.show();
     w.setCurDevice(device(1));
+    settle(w);
     ASSERT_NE(w.m_pWidLive->record(), nullptr);
     EXPECT_TRUE(w.m_pWidLive->record()->ChnName.isEmpty());
     EXPECT_EQ(w.m_pWidLive->record()->ChnNamePosX, 0);
@@ -591,6 +629,7 @@ TEST_F(RemoteSettings, a_reply_without_data_gives_an_empty_record_and_refresh_su
     EXPECT_FALSE(w.m_pWidLive->view()->nameLabel()->isVisible());
     shownMessage();
     w.refresh();
+    settle(w);
     EXPECT_EQ(shownMessage(), t(209));
 }
 
@@ -608,6 +647,7 @@ TEST_P(QueryFailure, a_failed_or_bad_reply_keeps_what_the_page_showed)
     const QueryFailCase &c = GetParam();
     kvRemoteParameterSetting w;
     w.setCurDevice(device(2));
+    settle(w);
     ASSERT_EQ(w.m_pWidNetWork->m_pLineIPAddress->text(), "192.168.1.64");
     if (c.fails)
         onvif.params.failing.insert("NetworkParam");
@@ -615,6 +655,7 @@ TEST_P(QueryFailure, a_failed_or_bad_reply_keeps_what_the_page_showed)
         onvif.params.rawReplies["NetworkParam"] = c.raw;
     shownMessage();
     w.refresh();
+    settle(w);
     EXPECT_EQ(shownMessage(), *c.message ? t(QString::fromLatin1(c.message).toInt()) : QString());
     EXPECT_EQ(w.m_pWidNetWork->m_pLineIPAddress->text(), "192.168.1.64");
 }
@@ -629,13 +670,18 @@ TEST_F(RemoteSettings, refresh_elsewhere_does_nothing)
 {
     kvRemoteParameterSetting w;
     w.setCurDevice(device(1));
+    settle(w);
     emit w.m_pBtnReboot->btnClicked();
+    settle(w);
     onvif.params.queries.clear();
     shownMessage();
     w.refresh();
+    settle(w);
     emit w.m_pBtnGeneral->btnClicked();
+    settle(w);
     onvif.params.queries.clear();
     w.refresh();
+    settle(w);
     EXPECT_TRUE(onvif.params.queries.empty());
     EXPECT_TRUE(shownMessage().isEmpty());
 }
@@ -644,12 +690,15 @@ TEST_F(RemoteSettings, upgrade_with_an_empty_address_uploads_nothing_and_prompts
 {
     kvRemoteParameterSetting w;
     w.setCurDevice(device(1));
+    settle(w);
     w.UpgradeClickedSlot();
+    settle(w);
     EXPECT_EQ(json(onvif.params.queries.back()), json(R"({"type":"Upgrade","flag":0})"));
     EXPECT_TRUE(w.m_pWidgetMaintain->m_pLabInformation->text().isEmpty());
     EXPECT_FALSE(w.m_pWidgetMaintain->progressTimer()->isActive());
     onvif.params.failing.insert("Upgrade");
     w.UpgradeClickedSlot();
+    settle(w);
     EXPECT_EQ(w.m_pWidgetMaintain->m_pLabInformation->text(), t(1673));
 }
 
@@ -657,8 +706,11 @@ TEST_F(RemoteSettings, info_page_shows_the_base_group)
 {
     kvRemoteParameterSetting w;
     w.setCurDevice(device(1));
+    settle(w);
     emit w.m_pBtnReboot->btnClicked();
+    settle(w);
     emit w.m_pBtnInfo->btnClicked();
+    settle(w);
     const kvRemoteParameterSettingInfo &info = *w.m_pWidInfo;
     EXPECT_EQ(info.m_pLineDeviceName->text(), "Camera");
     EXPECT_EQ(info.m_pLineSoftware->text(), "V1.2");
@@ -668,6 +720,7 @@ TEST_F(RemoteSettings, info_page_shows_the_base_group)
     EXPECT_TRUE(info.m_pLineSerialNumber->isHidden());
     savePicture(w, "remote_settings_info");
     emit w.m_pBtnMaintain->btnClicked();
+    settle(w);
     savePicture(w, "remote_settings_maintain");
 }
 

@@ -6,6 +6,7 @@
 #include "KvFaceDevBtn.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
+#include "kvDevWrap.h"
 #include "kvRemoteParameterSettingGeneral.h"
 #include "kvRemoteParameterSettingInfo.h"
 #include "kvRemoteParameterSettingLive.h"
@@ -254,36 +255,83 @@ void kvRemoteParameterSetting::setCurDevice(DeviceIteminfo *device)
                    LoadStringFromID(kTextTitleAddress) + QLatin1Char(' ') + device->m_address);
 }
 
-void kvRemoteParameterSetting::getServiceSupport()
+bool kvRemoteParameterSetting::exchange(Ask ask, Answer answered)
 {
-    if (!m_device || !m_device->m_conn)
-        return;
-    std::vector<char> buffer(kServiceReplyBytes, 0);
-    if (m_device->m_conn->getServiceConfig(buffer.data(), kServiceReplyBytes) != 0)
-        return;
-    buffer.back() = 0;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(buffer.data()));
-    if (!doc.isObject())
-        return;
-    const QJsonObject o = doc.object();
-    m_firmwareUpgrade = o.value(QStringLiteral("FirmwareUpgrade")).toBool();
-    m_supportOsd = o.value(QStringLiteral("SupportOSD")).toBool();
+    devBase *session = m_device ? m_device->m_conn : nullptr;
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (!session || !wrap)
+        return false;
+    ++m_exchanges;
+    // The session is the device's until its device task ends: a logout
+    // frees it only after the call returned.
+    wrap->postDevJob(
+        session->m_devHandle, this, [session, ask = std::move(ask)](QByteArray &reply) { return ask(*session, reply); },
+        [this, answered = std::move(answered)](int result, const QByteArray &reply) {
+            --m_exchanges;
+            answered(result, reply);
+        });
+    return true;
 }
 
-bool kvRemoteParameterSetting::getbaseInfo(const QString &type, int flag)
+void kvRemoteParameterSetting::afterExchanges(std::function<void()> step)
+{
+    // The worker answers in the order asked: a step queued behind the
+    // exchanges under way sees what they brought.
+    if (m_exchanges == 0
+        || !exchange([](devBase &, QByteArray &) { return 0; },
+                     [step](int, const QByteArray &) { step(); }))
+        step();
+}
+
+void kvRemoteParameterSetting::getServiceSupport()
+{
+    exchange(
+        [](devBase &session, QByteArray &reply) {
+            std::vector<char> buffer(kServiceReplyBytes, 0);
+            const int result = session.getServiceConfig(buffer.data(), kServiceReplyBytes);
+            buffer.back() = 0;
+            reply = QByteArray(buffer.data());
+            return result;
+        },
+        [this](int result, const QByteArray &reply) {
+            if (result != 0)
+                return;
+            const QJsonDocument doc = QJsonDocument::fromJson(reply);
+            if (!doc.isObject())
+                return;
+            const QJsonObject o = doc.object();
+            m_firmwareUpgrade = o.value(QStringLiteral("FirmwareUpgrade")).toBool();
+            m_supportOsd = o.value(QStringLiteral("SupportOSD")).toBool();
+        });
+}
+
+bool kvRemoteParameterSetting::getbaseInfo(const QString &type, int flag, std::function<void(bool)> answered)
 {
     const QByteArray request =
         QJsonDocument(QJsonObject{{QStringLiteral("flag"), flag}, {QStringLiteral("type"), type}})
             .toJson(QJsonDocument::Compact);
-    if (!m_device || !m_device->m_conn)
-        return false;
-    std::vector<char> buffer(kReplyBytes, 0);
-    if (m_device->m_conn->queryParamConfig(request.constData(), buffer.data(), kReplyBytes) != 0) {
-        windowMessage(kTextQueryFailed, false);
-        return false;
-    }
-    buffer.back() = 0; // the reply is read as text whatever the adapter wrote
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(buffer.data()));
+    return exchange(
+        [request](devBase &session, QByteArray &reply) {
+            std::vector<char> buffer(kReplyBytes, 0);
+            const int result = session.queryParamConfig(request.constData(), buffer.data(), kReplyBytes);
+            buffer.back() = 0; // the reply is read as text whatever the adapter wrote
+            reply = QByteArray(buffer.data());
+            return result;
+        },
+        [this, type, answered = std::move(answered)](int result, const QByteArray &reply) {
+            bool shown = false;
+            if (result != 0)
+                windowMessage(kTextQueryFailed, false);
+            else
+                shown = showGroup(type, reply);
+            if (answered)
+                answered(shown);
+        });
+}
+
+bool kvRemoteParameterSetting::showGroup(const QString &type, const QByteArray &reply)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
     if (!doc.isObject())
         return false;
     const QJsonObject data = doc.object().value(QStringLiteral("data")).toObject();
@@ -344,7 +392,7 @@ bool kvRemoteParameterSetting::getbaseInfo(const QString &type, int flag)
     return true;
 }
 
-bool kvRemoteParameterSetting::savebaseInfo(const QString &type)
+bool kvRemoteParameterSetting::savebaseInfo(const QString &type, std::function<void(bool)> saved)
 {
     QJsonObject request{{QStringLiteral("type"), type}};
     if (!m_device || !m_device->m_conn)
@@ -375,8 +423,15 @@ bool kvRemoteParameterSetting::savebaseInfo(const QString &type)
         request.insert(QStringLiteral("Port"), r->Port);
     }
     const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    std::vector<char> buffer(kReplyBytes, 0);
-    return m_device->m_conn->setParamConfig(json.constData(), buffer.data()) == 0;
+    return exchange(
+        [json](devBase &session, QByteArray &) {
+            std::vector<char> buffer(kReplyBytes, 0); // the device's reply text is not read
+            return session.setParamConfig(json.constData(), buffer.data());
+        },
+        [saved = std::move(saved)](int result, const QByteArray &) {
+            if (saved)
+                saved(result == 0);
+        });
 }
 
 void kvRemoteParameterSetting::stopAllPreview()
@@ -485,58 +540,75 @@ void kvRemoteParameterSetting::openMaintain()
 
 void kvRemoteParameterSetting::refresh()
 {
-    bool ok = false;
+    const auto told = [this](bool ok) {
+        if (ok)
+            windowMessage(kTextSucceeded, true);
+    };
     const int page = stackedWidget->currentIndex();
     if (page == LivePage)
-        ok = getbaseInfo(QStringLiteral("LiveParam"), 0);
+        getbaseInfo(QStringLiteral("LiveParam"), 0, told);
     else if (page == NetworkPage)
-        ok = getbaseInfo(QStringLiteral("NetworkParam"), 1);
+        getbaseInfo(QStringLiteral("NetworkParam"), 1, told);
     else if (page == SystemPage && stackedWidget_2->currentIndex() == 1)
-        ok = getbaseInfo(QStringLiteral("BaseParam"), 0);
-    if (ok)
-        windowMessage(kTextSucceeded, true);
+        getbaseInfo(QStringLiteral("BaseParam"), 0, told);
 }
 
 void kvRemoteParameterSetting::onSaveClicked()
 {
     const int page = stackedWidget->currentIndex();
     if (page == LivePage) {
-        if (!m_supportOsd) {
-            windowMessage(kTextNotSupported, false);
-            return;
-        }
-        if (savebaseInfo(QStringLiteral("LiveParam"))) {
-            m_pWidLive->setNameTime(nullptr);
-            windowMessage(kTextSaved, true);
-        } else {
-            windowMessage(kTextSaveFailed, false);
-        }
+        // Whether the device takes the overlay is known once its service
+        // answer, asked when the window opened, came.
+        afterExchanges([this] {
+            if (!m_supportOsd) {
+                windowMessage(kTextNotSupported, false);
+                return;
+            }
+            const bool sent = savebaseInfo(QStringLiteral("LiveParam"), [this](bool ok) {
+                if (ok)
+                    m_pWidLive->setNameTime(nullptr);
+                windowMessage(ok ? kTextSaved : kTextSaveFailed, ok);
+            });
+            if (!sent)
+                windowMessage(kTextSaveFailed, false);
+        });
     } else if (page == NetworkPage) {
-        const bool ok = savebaseInfo(QStringLiteral("NetworkParam"));
-        windowMessage(ok ? kTextSaved : kTextSaveFailed, ok);
+        const auto told = [](bool ok) { windowMessage(ok ? kTextSaved : kTextSaveFailed, ok); };
+        if (!savebaseInfo(QStringLiteral("NetworkParam"), told))
+            told(false);
     }
 }
 
 void kvRemoteParameterSetting::RestoreClickedSlot()
 {
-    const bool ok = savebaseInfo(QStringLiteral("Restore"));
-    windowMessage(ok ? kTextRestored : kTextRestoreFailed, ok);
+    const auto told = [](bool ok) { windowMessage(ok ? kTextRestored : kTextRestoreFailed, ok); };
+    if (!savebaseInfo(QStringLiteral("Restore"), told))
+        told(false);
 }
 
 void kvRemoteParameterSetting::RebootClickedSlot()
 {
-    if (savebaseInfo(QStringLiteral("Reboot")))
-        m_pWidgetMaintain->setCountdown();
+    savebaseInfo(QStringLiteral("Reboot"), [this](bool ok) {
+        if (ok)
+            m_pWidgetMaintain->setCountdown();
+    });
 }
 
 void kvRemoteParameterSetting::UpgradeClickedSlot()
 {
-    if (!m_firmwareUpgrade) {
-        m_pWidgetMaintain->prompt();
-        return;
-    }
-    if (!getbaseInfo(QStringLiteral("Upgrade"), 0))
-        m_pWidgetMaintain->prompt();
+    // The device's support for an upgrade comes with its service answer.
+    afterExchanges([this] {
+        if (!m_firmwareUpgrade) {
+            m_pWidgetMaintain->prompt();
+            return;
+        }
+        const auto told = [this](bool ok) {
+            if (!ok)
+                m_pWidgetMaintain->prompt();
+        };
+        if (!getbaseInfo(QStringLiteral("Upgrade"), 0, told))
+            told(false);
+    });
 }
 
 void kvRemoteParameterSetting::disablebtnSlot(bool disable)

@@ -3,12 +3,17 @@
 // ONVIF adapter: Live, Network and System (Maintain, Info) pages over the
 // device session's JSON groups ("type" names the group, "flag" qualifies a
 // query, the reply's "data" holds it). At most one exists; the remote
-// configuration entry makes it.
+// configuration entry makes it. The device is asked on the parameter
+// worker, never on the window's thread; each answer is shown when it comes.
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class DeviceIteminfo;
+class devBase;
 class KvFaceDevBtn;
 class QPushButton;
 class QStackedWidget;
@@ -33,11 +38,20 @@ public:
     ~kvRemoteParameterSetting() override;
 
     void setCurDevice(DeviceIteminfo *device);
+    // Asks the service support flags; they change when the answer comes.
     void getServiceSupport();
-    bool getbaseInfo(const QString &type, int flag);
-    bool savebaseInfo(const QString &type);
+    // Asks one settings group; its page gets it when the device answered,
+    // and `answered` then tells whether the answer was a JSON object. False,
+    // asking nothing, without a device or a session.
+    bool getbaseInfo(const QString &type, int flag, std::function<void(bool)> answered = {});
+    // Sends one settings group or command; `saved` tells the session's
+    // outcome when it came. False, sending nothing, without a device, a
+    // session or the page's record.
+    bool savebaseInfo(const QString &type, std::function<void(bool)> saved = {});
     void stopAllPreview();
     void refresh();
+    // Whether an exchange with the device is under way.
+    bool exchanging() const { return m_exchanges > 0; }
 
     bool firmwareUpgrade() const { return m_firmwareUpgrade; }
     bool supportOsd() const { return m_supportOsd; }
@@ -80,6 +94,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    using Ask = std::function<int(devBase &session, QByteArray &reply)>;
+    using Answer = std::function<void(int result, const QByteArray &reply)>;
+    // Runs `ask` with the device's session on the parameter worker, after
+    // the exchanges asked before, and `answered` here once it ended (not at
+    // all once the window is gone). False without a device or a session.
+    bool exchange(Ask ask, Answer answered);
+    // Runs `step` once every exchange asked so far has been answered.
+    void afterExchanges(std::function<void()> step);
+    // Hands a group's reply to its page; false when it is no JSON object.
+    bool showGroup(const QString &type, const QByteArray &reply);
     void buildForm();
     void init();
     void CreateConnect();
@@ -95,5 +119,6 @@ private:
 
     bool m_firmwareUpgrade = false;
     bool m_supportOsd = false;
+    int m_exchanges = 0;
     QPointer<DeviceIteminfo> m_device;
 };

@@ -141,6 +141,44 @@ TEST_F(BackupFaceRecordPeerTest, two_hits_become_backup_tasks_named_inside_the_f
     EXPECT_EQ(handed.spans.at(0).size, quint64(double(90u << 20) * 40 / 5400));
 }
 
+// A folder in which a recording's file would get a path over the 255 bytes a
+// download takes (the folder, "/" and "<channel>_<device>_<begin>_<end>_<32
+// hexadecimal digits>.rf", the times as "yyyyMMdd hhmmss") keeps the form
+// and says why, where each backup task then failed in its row; one byte
+// shorter, the paths fit and the tasks are handed on.
+TEST_F(BackupFaceRecordPeerTest, a_folder_whose_recording_paths_would_pass_255_bytes_keeps_the_form_and_says_why)
+{
+    const QList<QJsonObject> events{event(0, "CH1", utc(10, 0), utc(10, 0, 30))};
+    const int nameBytes = int(QStringLiteral("CH1_.._Gate_NVR_20240305 095950_20240305 100040_").size()) + 32 + 3;
+    const auto folderOf = [&](int bytes) {
+        const QString base = QDir(dir.path()).absolutePath() + QStringLiteral("/f");
+        const QString folder = base + QString(bytes - int(base.toUtf8().size()), QLatin1Char('f'));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return folder;
+    };
+    const QString fits = folderOf(255 - 1 - nameBytes);
+    const QString tooLong = folderOf(255 - 1 - nameBytes + 1);
+    KvBackupFaceRecordWidget w(events, &recorder);
+    w.privateOption()->setChecked(true);
+    QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    chooseFolder(w, tooLong);
+    w.okButton()->click();
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_TRUE(w.okButton()->isEnabled());
+    EXPECT_EQ(w.runningSearches(), 0) << "the recorder was asked";
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4646).arg(255));
+
+    chooseFolder(w, fits);
+    w.okButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return done.size() == 1; }, kBackupWaitMs));
+    ASSERT_EQ(handed.calls, 1);
+    ASSERT_EQ(handed.spans.size(), 1);
+    EXPECT_EQ(handed.spans.first().targetPath.toUtf8().size(), 255) << handed.spans.first().targetPath.toStdString();
+}
+
 // The edition that withdraws the private format offers only MP4 here, as
 // the download dialogs do.
 TEST_F(BackupFaceRecordPeerTest, the_edition_without_the_private_format_offers_only_mp4)

@@ -9,6 +9,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSemaphore>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,92 @@ TEST_F(DevWrapTest, removed_receiver_gets_nothing_but_the_device_is_asked)
     EXPECT_TRUE(receiver.events.isEmpty());
     EXPECT_EQ(FakeSdk::instance().count("kv_set_param"), 1);
     EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_param").at(0).texts.at(1), "{\"v\":1}");
+}
+
+// A job of the caller's own runs after the tasks posted before it and is
+// answered on the application's thread with its result and reply.
+TEST_F(DevWrapTest, a_callers_job_runs_in_order_and_is_answered_on_the_applications_thread)
+{
+    HeldCall held;
+    held.script("kv_query_param");
+    wrap->postQueryMsgToDev(0, &device, 1, QStringLiteral("first"), &receiver);
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
+    std::atomic<bool> ranAfterFirst{false};
+    int result = 0;
+    QByteArray reply;
+    QThread *answeredOn = nullptr;
+    wrap->postDevJob(
+        &device, &receiver,
+        [&](QByteArray &out) {
+            ranAfterFirst = held.ended.load();
+            out = "reply";
+            return 7;
+        },
+        [&](int r, const QByteArray &text) {
+            result = r;
+            reply = text;
+            answeredOn = QThread::currentThread();
+        });
+    held.release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answeredOn != nullptr; }, 5000));
+    EXPECT_TRUE(ranAfterFirst.load());
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(reply, QByteArray("reply"));
+    EXPECT_EQ(answeredOn, QCoreApplication::instance()->thread());
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000));
+}
+
+// A job of a device removed before it began does not run and is answered
+// as such; one whose receiver went is not answered at all.
+TEST_F(DevWrapTest, a_callers_job_of_a_removed_device_is_not_run_and_one_of_a_gone_receiver_is_not_answered)
+{
+    HeldCall held;
+    held.script("kv_query_param");
+    int other = 0;
+    wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("block"), &receiver);
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
+    std::atomic<int> runs{0};
+    int result = 0;
+    bool answered = false;
+    wrap->postDevJob(
+        &device, &receiver, [&](QByteArray &) { return ++runs; },
+        [&](int r, const QByteArray &) {
+            result = r;
+            answered = true;
+        });
+    wrap->RemoveDevIdMap(&device);
+    auto *goes = new QObject;
+    bool goneAnswered = false;
+    wrap->postDevJob(&other, goes, [&](QByteArray &) { return ++runs; }, [&](int, const QByteArray &) { goneAnswered = true; });
+    delete goes;
+    held.release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answered && !wrap->existDevId(&other); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result, kvDevWrap::kJobNotRun);
+    EXPECT_EQ(runs.load(), 1) << "the job of the device still there runs";
+    EXPECT_FALSE(goneAnswered);
+}
+
+// A task the caller runs on its own thread holds the device: the wait before
+// the device is freed returns once it ended. One given up before it began
+// leaves nothing listed.
+TEST_F(DevWrapTest, a_task_on_the_callers_thread_holds_the_device_until_it_ended)
+{
+    wrap->addDevTask(&device);
+    wrap->addDevTask(&device);
+    wrap->dropDevTask(&device);
+    ASSERT_TRUE(wrap->ExecutingTask(&device));
+    EXPECT_FALSE(wrap->ExecutingTask(&device)) << "the task given up is gone";
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        wrap->RemoveDevIdMap(&device);
+        wrap->WaitDevTaskEnd(&device);
+        removed = true;
+    });
+    EXPECT_FALSE(kvtest::waitUntil([&] { return removed.load(); }, 300)) << "freed while the task ran";
+    wrap->ExecuComplete(&device);
+    remover.join();
+    EXPECT_FALSE(wrap->existDevId(&device));
 }
 
 TEST_F(DevWrapTest, simple_command_zero_sends_890_and_reports_the_parameter)
