@@ -662,17 +662,6 @@ KvWorkbook::Range KvWorkbook::dimension() const
     return range;
 }
 
-int KvWorkbook::headerColumns() const
-{
-    const auto it = m_sheets.constFind(m_current);
-    if (it == m_sheets.constEnd())
-        return 0;
-    for (auto row = it->rows.begin(); row != it->rows.end(); ++row)
-        if (!row->isEmpty())
-            return row->lastKey();
-    return 0;
-}
-
 QVariant KvWorkbook::read(int row, int column) const
 {
     const auto it = m_sheets.constFind(m_current);

@@ -75,11 +75,6 @@ public:
     QStringList sheetNames() const { return m_order; }
     bool selectSheet(const QString &name);
     Range dimension() const;
-    // The columns the selected sheet's header names: the last column,
-    // counted from A, of its first row that holds a cell (row 1, or the row
-    // a sheet written without a header starts on); 0 for a sheet of no cell.
-    // Cells that stray past the header in later rows do not count.
-    int headerColumns() const;
     // The cell's value: QString for text, qlonglong for a whole number that
     // fits, double for other numbers; an invalid QVariant for a cell the
     // sheet does not hold.

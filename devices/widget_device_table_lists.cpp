@@ -845,15 +845,15 @@ void widget_device_table::importByxlsx(const QString &path)
     const QList<int> minimum{15, 3, 6};
     const QStringList sheets = getAllSheetList();
     // Every sheet is checked before anything of the file is taken, also one
-    // without rows below its header: its columns are those its header
-    // names from column A (headerColumns), whatever cells stray past them.
+    // without rows below its header: its columns are those of its used range
+    // (last column - first column + 1); the header's texts are not read.
     QList<int> columns;
     for (int s = 0; s < sheets.size(); ++s) {
         if (!loaded || !book.selectSheet(sheets.at(s))) {
             plainMessage(LoadStringFromID(kBadWorkbook));
             return;
         }
-        columns << book.headerColumns();
+        columns << book.dimension().columnCount();
         if (columns.last() < minimum.at(s)) {
             plainMessage(LoadStringFromID(kBadWorkbook));
             return;
@@ -862,7 +862,10 @@ void widget_device_table::importByxlsx(const QString &path)
     for (int s = 0; s < sheets.size(); ++s) {
         book.selectSheet(sheets.at(s));
         const KvWorkbook::Range range = book.dimension();
-        // Every row of the used range below the header, wherever the range starts.
+        // Every row below the header up to the used range's last: counted
+        // from row 1, a range that starts lower (a sheet saved without its
+        // header row) would lose as many rows at its end as it has empty
+        // rows above it.
         for (int r = 2; r <= range.lastRow; ++r) {
             auto cell = [&](int c) { return book.read(r, c); };
             auto text = [&](int c) { return cell(c).toString(); };

@@ -17,6 +17,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -49,6 +50,9 @@ constexpr TabPage kBackupPage{"Backup", "gridLayout_6", false, false, "BackupWid
 constexpr int kPageSpacing = 2;
 // Margins of -1 are the style's own.
 constexpr int kStyleMargin = -1;
+
+// The tab widget's icons.
+constexpr int kTabIconSize = 20;
 
 // The waiting dialog's centre, from the page's centre.
 constexpr int kWaitDx = 140;
@@ -87,9 +91,16 @@ void holdPage(QWidget *page, const TabPage &t)
 
 } // namespace
 
-Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
+Widget_Playback::Widget_Playback(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Remote_PlayBack"));
+    // The tabs fill the page inside the style's margins.
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    m_tabs->setIconSize(QSize(kTabIconSize, kTabIconSize));
+    grid->addWidget(m_tabs, 0, 0);
     // The colour schemes of some editions give the page a grey of their own.
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -98,22 +109,22 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     // Logged in to one device directly, the operator has the basic, smart
     // and backup tabs only.
     const bool full = Model_ServiceLocator::kv_nLoginType != kHostDirectLogin;
-    m_basic = new widget_basic_playback(addPage(this, kBasicPage));
+    m_basic = new widget_basic_playback(addPage(m_tabs, kBasicPage));
     holdPage(m_basic, kBasicPage);
-    m_smart = new Widget_Playback_Smart(addPage(this, kSmartPage));
+    m_smart = new Widget_Playback_Smart(addPage(m_tabs, kSmartPage));
     holdPage(m_smart, kSmartPage);
     if (full) {
-        m_image = new Widget_Playback_Image(addPage(this, kImagePage));
+        m_image = new Widget_Playback_Image(addPage(m_tabs, kImagePage));
         holdPage(m_image, kImagePage);
-        m_tag = new widget_tag_playback(addPage(this, kTagPage));
+        m_tag = new widget_tag_playback(addPage(m_tabs, kTagPage));
         holdPage(m_tag, kTagPage);
-        m_event = new Widget_Event_Playback(addPage(this, kEventPage));
+        m_event = new Widget_Event_Playback(addPage(m_tabs, kEventPage));
         holdPage(m_event, kEventPage);
     }
     // Every download of the playback pages ends up in the backup page's tasks.
-    m_backup = new kvPlayVideoBackupWidget(addPage(this, kBackupPage));
+    m_backup = new kvPlayVideoBackupWidget(addPage(m_tabs, kBackupPage));
     holdPage(m_backup, kBackupPage);
-    setCurrentIndex(kBasicTab);
+    m_tabs->setCurrentIndex(kBasicTab);
     connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, this,
             &Widget_Playback::addRemotePlaybackBackupByTime);
     connect(m_basic, &widget_basic_playback::SendBackupByFileSig, this, &Widget_Playback::addRemotePlaybackBackupByFile);
@@ -144,7 +155,7 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     }
     connect(m_backup, &kvPlayVideoBackupWidget::BackupStartDialog, this, &Widget_Playback::StartWaitForDialg);
     connect(m_backup, &kvPlayVideoBackupWidget::BackupEndDialog, this, &Widget_Playback::StopWaitForDialg);
-    connect(this, &QTabWidget::currentChanged, this, &Widget_Playback::curPageChange);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Widget_Playback::curPageChange);
 }
 
 Widget_Playback::~Widget_Playback()
@@ -167,12 +178,12 @@ Widget_Playback::~Widget_Playback()
 
 void Widget_Playback::showPage(QWidget *page)
 {
-    for (int i = 0; i < count(); ++i)
-        if (widget(i)->isAncestorOf(page))
-            setCurrentIndex(i);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (m_tabs->widget(i)->isAncestorOf(page))
+            m_tabs->setCurrentIndex(i);
 }
 
-bool Widget_Playback::tabIs(int index, int textId) const { return tabText(index) == LoadStringFromID(textId); }
+bool Widget_Playback::tabIs(int index, int textId) const { return m_tabs->tabText(index) == LoadStringFromID(textId); }
 
 void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
                                                     void *session, bool encrypt)
@@ -204,7 +215,7 @@ void Widget_Playback::addFaceRecordBackup(DeviceIteminfo *device, QList<_KvFaceR
 
 bool Widget_Playback::isSearchTimerActive() const { return m_searchTimer->isActive(); }
 
-bool Widget_Playback::isSmartSearch() const { return tabIs(currentIndex(), kSmartTabText); }
+bool Widget_Playback::isSmartSearch() const { return tabIs(m_tabs->currentIndex(), kSmartTabText); }
 
 void Widget_Playback::updateSmartWidgetSate() { m_smart->stopVideo(); }
 
@@ -230,7 +241,7 @@ void Widget_Playback::StopWaitForDialg()
 
 void Widget_Playback::searchTimeOut()
 {
-    const int tab = currentIndex();
+    const int tab = m_tabs->currentIndex();
     if (tabIs(tab, kBasicTabText))
         m_basic->searchTimeOut();
     else if (tabIs(tab, kSmartTabText))
@@ -244,7 +255,7 @@ void Widget_Playback::searchTimeOut()
 
 void Widget_Playback::curPageChange(int index)
 {
-    const QString name = tabText(index);
+    const QString name = m_tabs->tabText(index);
     // Playback goes on only in the page that stays visible.
     if (name != LoadStringFromID(kSmartTabText))
         m_smart->stopVideo();
@@ -262,7 +273,7 @@ void Widget_Playback::openDragDevResp(kvGroupData *group)
 void Widget_Playback::LocalMonthSearch(QString name)
 {
     if (name.isEmpty())
-        name = tabText(currentIndex());
+        name = m_tabs->tabText(m_tabs->currentIndex());
     if (name == LoadStringFromID(kBasicTabText))
         m_basic->RepeatMonthSearch();
     else if (name == LoadStringFromID(kImageTabText) && m_image)

@@ -1,8 +1,8 @@
 #pragma once
-// The playback tab (page 1): the search pages in tabs (the basic page; the
-// smart, picture, tag, event and backup pages), each in a tab page of its
-// own, the
-// waiting dialog and the 30 s search time-out of the pages' searches.
+// The playback tab (page 1): a frame whose tab widget holds the search pages
+// (the basic page; the smart, picture, tag, event and backup pages), each in
+// a tab page of its own; the waiting dialog and the 30 s search time-out of
+// the pages' searches.
 #include "kvBackupInputs.h"
 #include "kvPlaybackTypes.h"
 
@@ -10,8 +10,9 @@
 
 #include <QMap>
 #include <QMultiMap>
-#include <QTabWidget>
+#include <QFrame>
 
+class QTabWidget;
 class QTimer;
 class DeviceIteminfo;
 class kvChannelData;
@@ -24,12 +25,14 @@ class Widget_Playback_Image;
 class Widget_Event_Playback;
 class widget_tag_playback;
 
-class Widget_Playback : public QTabWidget {
+class Widget_Playback : public QFrame {
     Q_OBJECT
 public:
     explicit Widget_Playback(QWidget *parent = nullptr);
     ~Widget_Playback() override;
 
+    // The tabs of the search pages; the page tells its tabs by their texts.
+    QTabWidget *tabWidget() const { return m_tabs; }
     widget_basic_playback *basicPage() const { return m_basic; }
     kvPlayVideoBackupWidget *backupPage() const { return m_backup; }
     Widget_Playback_Smart *smartPage() const { return m_smart; }
@@ -93,6 +96,7 @@ private:
     // The page's tabs are told by their texts: in device-login mode some are missing.
     bool tabIs(int index, int textId) const;
 
+    QTabWidget *m_tabs = nullptr;
     widget_basic_playback *m_basic = nullptr;
     kvPlayVideoBackupWidget *m_backup = nullptr;
     Widget_Playback_Smart *m_smart = nullptr;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST_F(FaceSearchShell, record_backups_reach_the_remote_playback_page)
     auto *playback = window.findChild<Widget_Playback *>();
     ASSERT_NE(playback, nullptr);
     // The operator sees the new tasks: the page shows its backup tab.
-    EXPECT_TRUE(playback->currentWidget()->isAncestorOf(playback->backupPage()));
+    EXPECT_TRUE(playback->tabWidget()->currentWidget()->isAncestorOf(playback->backupPage()));
     // A later backup finds the open page through its key and opens no second one.
     EXPECT_EQ(window.isPageExist(QStringLiteral("Remote_PlayBack")), playback);
     handOff(nullptr, {}, false);

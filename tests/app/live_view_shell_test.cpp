@@ -28,6 +28,7 @@
 #include "KvWindBase.h"
 
 #include <QResizeEvent>
+#include <QTabWidget>
 #include <QTest>
 #include "Model_ServiceLocator.h"
 #include "PreviewMap.h"
@@ -223,7 +224,7 @@ TEST_F(LiveViewShell, the_live_trees_playback_entry_opens_the_remote_playback_pa
     emit page->playbackRequest(&group);
     auto *playback = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(playback, nullptr);
-    EXPECT_TRUE(playback->currentWidget()->isAncestorOf(playback->basicPage()));
+    EXPECT_TRUE(playback->tabWidget()->currentWidget()->isAncestorOf(playback->basicPage()));
 }
 
 // The main window's 1920 x 1080 action makes the live page lay itself out

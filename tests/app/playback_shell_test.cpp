@@ -19,6 +19,7 @@
 #include "Widget_Playback_Videos.h"
 
 #include <QApplication>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,14 @@ TEST_F(PlaybackShell, page_one_is_the_playback_tab_with_the_basic_page_and_its_t
     window.openSubWindow(1, true);
     auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->currentWidget(), page->basicPage()->parentWidget());
+    QTabWidget *tabs = page->tabWidget();
+    EXPECT_EQ(tabs->currentWidget(), page->basicPage()->parentWidget());
     // Basic, smart, picture, tag and event search pages, then the backup
     // page, each in a tab page of its own.
-    EXPECT_EQ(page->count(), 6);
-    EXPECT_EQ(page->widget(1), page->smartPage()->parentWidget());
-    EXPECT_EQ(page->widget(3), page->tagPage()->parentWidget());
-    EXPECT_EQ(page->widget(4), page->eventPage()->parentWidget());
+    EXPECT_EQ(tabs->count(), 6);
+    EXPECT_EQ(tabs->widget(1), page->smartPage()->parentWidget());
+    EXPECT_EQ(tabs->widget(3), page->tagPage()->parentWidget());
+    EXPECT_EQ(tabs->widget(4), page->eventPage()->parentWidget());
     EXPECT_EQ(page->basicPage()->currentLayout(), 1);
     EXPECT_GT(page->basicPage()->windowCount(), 0);
     // Hiding and showing the page again goes through its own routing.
@@ -61,9 +63,9 @@ TEST_F(PlaybackShell, smart_tab_marks_smart_search)
     auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->isSmartSearch());
-    page->setCurrentIndex(1);
+    page->tabWidget()->setCurrentIndex(1);
     EXPECT_TRUE(page->isSmartSearch());
-    page->setCurrentIndex(0);
+    page->tabWidget()->setCurrentIndex(0);
     EXPECT_FALSE(page->isSmartSearch());
     emit page->smartPlayBackSig(false); // reaches the alarm bar of the window that opened the page
     page->windowBaseMoveRes();
@@ -80,7 +82,7 @@ TEST_F(PlaybackShell, a_page_in_smart_search_stays_in_its_window_when_its_tab_is
         window.openSubWindow(1, true);
         auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
         ASSERT_NE(page, nullptr);
-        page->setCurrentIndex(1);
+        page->tabWidget()->setCurrentIndex(1);
         ASSERT_TRUE(page->isSmartSearch());
         const int tabs = window.titleBar()->count();
         int index = -1;

@@ -5,6 +5,8 @@ read-xlsx PATH            print every sheet's cells as JSON (openpyxl, file obje
 read-xlsx-by-name PATH    the same, the file opened by its name as a spreadsheet does
 resave-xlsx PATH          save a workbook again as a spreadsheet does: every number a double
 write-xlsx PATH           write a workbook fixture with openpyxl
+write-sheets PATH         write the sheets read from stdin as JSON with openpyxl:
+                          [[name, [[row, [cell of column 1, ...]], ...]], ...], a null cell left out
 seal-json PATH PASSWORD   seal the JSON document read from stdin as a device list file
 open-json PATH PASSWORD   print the opened device list document of a file
 read-csv PATH             print the rows of a CSV file as JSON (csv module)
@@ -71,6 +73,19 @@ def write_xlsx(path):
     book.save(path)
 
 
+def write_sheets(path):
+    import openpyxl
+    book = openpyxl.Workbook()
+    book.remove(book.active)
+    for name, rows in json.load(sys.stdin):
+        ws = book.create_sheet(name)
+        for r, cells in rows:
+            for c, v in enumerate(cells, 1):
+                if v is not None:
+                    ws.cell(row=r, column=c, value=v)
+    book.save(path)
+
+
 def derive(password, salt):
     from cryptography.hazmat.primitives import hashes
     from cryptography.hazmat.primitives.kdf.pbkdf2 import PBKDF2HMAC
@@ -118,6 +133,8 @@ if __name__ == "__main__":
         resave_xlsx(sys.argv[2])
     elif cmd == "write-xlsx":
         write_xlsx(sys.argv[2])
+    elif cmd == "write-sheets":
+        write_sheets(sys.argv[2])
     elif cmd == "seal-json":
         seal_json(sys.argv[2], sys.argv[3])
     elif cmd == "open-json":

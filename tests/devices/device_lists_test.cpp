@@ -577,69 +577,111 @@ TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
     EXPECT_EQ(quoted->m_loginPortType, 2);
 }
 
-// The minimum columns (Devices 15, Groups 3, Channels 6) are checked on
-// every sheet by the columns its header names, also on a sheet of a header
-// alone, where only sheets with rows below the header were checked, by
-// their last cell: a Channels sheet of a five-column header and no channel
-// was imported, and one whose header was short but a stray cell reached
-// column 6 too.
+// A sheet's columns are those of its used range (last column - first column
+// + 1), as a spreadsheet saves it, also on a sheet of a header alone: the
+// minimum columns (Devices 15, Groups 3, Channels 6) are checked on every
+// sheet, and Devices columns 16 to 18 (the web and media ports and the
+// login port type) are read when its range holds 18 columns, whatever its
+// header names. Checked by the header's last cell, a Channels sheet of a
+// five-column header and no channel was imported, and a cell past a short
+// header was not counted.
 TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
 {
-    widget_device_table tab(nullptr, model.get());
     struct Sheet {
         const char *name;
         int headerColumns;
         int dataRows;
         int dataColumns;
+        int firstColumn = 1; // where the header and the row start
     };
     struct Case {
         const char *what;
         QList<Sheet> sheets;
         bool refused;
+        bool portsRead = false; // the device's ports come from columns 16 to 18
     };
     const QList<Case> cases{
         {"no Channels sheet", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}}, true},
         {"a Channels sheet of five columns", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 5}}, true},
         {"a Channels header of five alone", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 0, 0}}, true},
+        {"a Channels header of five from column B alone",
+         {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 0, 0, 2}},
+         true},
         {"a Groups header of two alone", {{"Devices", 15, 1, 15}, {"Groups", 2, 0, 0}, {"Channels", 6, 0, 0}}, true},
         {"a Devices header of fourteen alone", {{"Devices", 14, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, true},
-        {"a short header and a stray cell past it", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 6}},
+        {"a short header and a cell past it", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 6}},
+         false},
+        {"a Devices header of fifteen and ports past it",
+         {{"Devices", 15, 1, 18}, {"Groups", 3, 1, 3}, {"Channels", 6, 1, 6}},
+         false,
          true},
         {"full headers alone", {{"Devices", 15, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, false},
         {"full headers and rows", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 6, 1, 6}}, false},
     };
-    // One row a sheet may hold: a device, its group and its channel.
-    const QMap<QString, QVariantList> rowOf{
+    // One row a sheet may hold: a device (its three port columns last), its
+    // group and its channel.
+    const QMap<QString, QJsonArray> rowOf{
         {QStringLiteral("Devices"),
          {QString(), QStringLiteral("127.0.0.77"), 77, QStringLiteral("Header test"), QString(), 0, 9000, 1, 0, 0,
-          QString(), 500, 1, QString(), QString()}},
+          QString(), 500, 1, QString(), QString(), 81, 9001, 2}},
         {QStringLiteral("Groups"), {QStringLiteral("Header group"), 1, 500}},
         {QStringLiteral("Channels"), {0, 77, QStringLiteral("900"), QStringLiteral("500"), QStringLiteral("C1"), 0}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        KvWorkbook book;
+        // Each case on a clean profile: an earlier case's device would make
+        // this one's row a device already present.
+        endProfile();
+        startProfile();
+        widget_device_table tab(nullptr, model.get());
+        // The workbook as a spreadsheet program writes it.
+        QJsonArray sheets;
         for (const Sheet &sheet : c.sheets) {
-            book.addSheet(QLatin1String(sheet.name));
+            QJsonArray header, row;
+            for (int col = 1; col < sheet.firstColumn; ++col) {
+                header << QJsonValue::Null;
+                row << QJsonValue::Null;
+            }
             for (int col = 1; col <= sheet.headerColumns; ++col)
-                book.write(1, col, QStringLiteral("h"));
-            const QVariantList cells = rowOf.value(QLatin1String(sheet.name));
-            for (int row = 2; row < 2 + sheet.dataRows; ++row)
-                for (int col = 1; col <= sheet.dataColumns; ++col)
-                    book.write(row, col, col <= cells.size() ? cells.at(col - 1) : QVariant(col));
+                header << QStringLiteral("h");
+            const QJsonArray cells = rowOf.value(QLatin1String(sheet.name));
+            for (int col = 1; col <= sheet.dataColumns; ++col)
+                row << cells.at(col - 1);
+            QJsonArray rows{QJsonArray{1, header}};
+            for (int r = 2; r < 2 + sheet.dataRows; ++r)
+                rows << QJsonArray{r, row};
+            sheets << QJsonArray{QLatin1String(sheet.name), rows};
         }
         const QString path = dir.filePath(QStringLiteral("bad.xls"));
-        ASSERT_TRUE(book.saveAs(path));
+        peer({QStringLiteral("write-sheets"), path}, QJsonDocument(sheets).toJson());
         hideMessage();
         tab.importByxlsx(path);
         if (c.refused) {
             EXPECT_EQ(lastMessage(), LoadStringFromID(1876));
             EXPECT_TRUE(tab.importDevices().isEmpty());
+            continue;
+        }
+        EXPECT_NE(lastMessage(), LoadStringFromID(1876));
+        // What the file holds is stored (the import has ended).
+        const int dataRows = c.sheets.first().dataRows;
+        EXPECT_TRUE(waitDevices(tab, dataRows));
+        if (!dataRows || model->devices().isEmpty())
+            continue;
+        const DeviceIteminfo *device = model->devices().first();
+        if (c.portsRead) {
+            EXPECT_EQ(device->m_webPort, 81);
+            EXPECT_EQ(device->m_mediaPort, 9001);
+            EXPECT_EQ(device->m_loginPortType, 2);
+            EXPECT_EQ(device->m_port, 9000);
         } else {
-            EXPECT_NE(lastMessage(), LoadStringFromID(1876));
-            // What the file holds is stored (the import has ended).
-            EXPECT_TRUE(waitDevices(tab, c.sheets.first().dataRows));
+            // Without the port columns: no ports, the automatic login port,
+            // and the old-port rule (9000 becomes 80) on the device's port.
+            EXPECT_EQ(device->m_webPort, 0);
+            EXPECT_EQ(device->m_mediaPort, 0);
+            EXPECT_EQ(device->m_loginPortType, 3);
+            EXPECT_EQ(device->m_port, 80);
         }
     }
+    widget_device_table tab(nullptr, model.get());
     // Not a workbook at all, named like one: the XML path finds no XML either.
     const QString text = dir.filePath(QStringLiteral("plain.XLS"));
     QFile f(text);

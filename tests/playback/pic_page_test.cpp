@@ -40,6 +40,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -392,13 +393,13 @@ TEST(PicTab, host_holds_the_picture_tab_except_in_device_login)
         Model_ServiceLocator::kv_nLoginType = login;
         Widget_Playback tab;
         QStringList titles;
-        for (int i = 0; i < tab.count(); ++i)
-            titles << tab.tabText(i);
+        for (int i = 0; i < tab.tabWidget()->count(); ++i)
+            titles << tab.tabWidget()->tabText(i);
         const int at = titles.indexOf(LoadStringFromID(2363));
         if (login == 0) {
             ASSERT_EQ(at, 2);
             // The tab holds the page in a tab page of its own.
-            EXPECT_EQ(tab.widget(at), tab.imagePage()->parentWidget());
+            EXPECT_EQ(tab.tabWidget()->widget(at), tab.imagePage()->parentWidget());
         } else {
             EXPECT_EQ(at, -1);
             EXPECT_EQ(tab.imagePage(), nullptr);

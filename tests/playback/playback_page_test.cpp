@@ -78,6 +78,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTabWidget>
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -3297,8 +3298,8 @@ protected:
     static QStringList titles(const Widget_Playback &tab)
     {
         QStringList out;
-        for (int i = 0; i < tab.count(); ++i)
-            out << tab.tabText(i);
+        for (int i = 0; i < tab.tabWidget()->count(); ++i)
+            out << tab.tabWidget()->tabText(i);
         return out;
     }
 };
@@ -3334,12 +3335,12 @@ TEST_F(PlaybackTab, device_login_offers_basic_smart_and_backup_only)
     Model_ServiceLocator::kv_nLoginType = 1;
     Widget_Playback direct;
     EXPECT_EQ(titles(direct), (QStringList{LoadStringFromID(2361), LoadStringFromID(2362), LoadStringFromID(757)}));
-    EXPECT_TRUE(direct.widget(2)->isAncestorOf(direct.backupPage()));
+    EXPECT_TRUE(direct.tabWidget()->widget(2)->isAncestorOf(direct.backupPage()));
     EXPECT_EQ(direct.tagPage(), nullptr);
     EXPECT_EQ(direct.eventPage(), nullptr);
     EXPECT_EQ(direct.imagePage(), nullptr);
     // Index 2 is the backup tab there: its time-out is the backup page's.
-    direct.setCurrentIndex(2);
+    direct.tabWidget()->setCurrentIndex(2);
     QSignalSpy ended(direct.backupPage(), &kvPlayVideoBackupWidget::BackupEndDialog);
     ASSERT_TRUE(QMetaObject::invokeMethod(&direct, "searchTimeOut"));
     EXPECT_EQ(ended.count(), 1);
@@ -3348,9 +3349,9 @@ TEST_F(PlaybackTab, device_login_offers_basic_smart_and_backup_only)
     Widget_Playback full;
     EXPECT_EQ(titles(full), (QStringList{LoadStringFromID(2361), LoadStringFromID(2362), LoadStringFromID(2363),
                                          LoadStringFromID(2364), LoadStringFromID(79), LoadStringFromID(757)}));
-    EXPECT_EQ(full.currentIndex(), 0);
+    EXPECT_EQ(full.tabWidget()->currentIndex(), 0);
     // A time-out on the picture tab runs no page's action.
-    full.setCurrentIndex(2);
+    full.tabWidget()->setCurrentIndex(2);
     QSignalSpy untouched(full.backupPage(), &kvPlayVideoBackupWidget::BackupEndDialog);
     ASSERT_TRUE(QMetaObject::invokeMethod(&full, "searchTimeOut"));
     EXPECT_EQ(untouched.count(), 0);
@@ -3397,7 +3398,7 @@ TEST_F(PlaybackTab, smart_playback_state_reaches_the_page_signal)
     EXPECT_FALSE(spy.at(1).at(0).toBool());
     // A smart page that never played reports no end when it is stopped.
     tab.updateSmartWidgetSate();
-    tab.setCurrentIndex(5);
+    tab.tabWidget()->setCurrentIndex(5);
     EXPECT_EQ(spy.count(), 2);
     tab.closeVideos();
 }
@@ -3405,13 +3406,13 @@ TEST_F(PlaybackTab, smart_playback_state_reaches_the_page_signal)
 TEST_F(PlaybackTab, backup_requests_leave_the_tab_and_a_face_backup_shows_the_backup_tab)
 {
     Widget_Playback tab;
-    tab.setCurrentIndex(1);
+    tab.tabWidget()->setCurrentIndex(1);
     QMap<QString, KvDownload_Cut> none;
     emit tab.basicPage()->SendBackupByTimeCutSig(none, false);
     emit tab.basicPage()->SendLocalBackupByFileSig(channels[0].get(), {});
-    EXPECT_EQ(tab.currentIndex(), 1);
+    EXPECT_EQ(tab.tabWidget()->currentIndex(), 1);
     tab.addFaceRecordBackup(dev.get(), {}, false);
-    EXPECT_TRUE(tab.currentWidget()->isAncestorOf(tab.backupPage()));
+    EXPECT_TRUE(tab.tabWidget()->currentWidget()->isAncestorOf(tab.backupPage()));
 }
 
 // Each search page lies in a tab page of its own, alone in that page's
@@ -3439,13 +3440,14 @@ TEST_F(PlaybackTab, each_search_page_fills_a_tab_page_without_a_left_margin)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
     const QList<QWidget *> pages = {tab.basicPage(), tab.smartPage(), tab.imagePage(),
                                     tab.tagPage(),   tab.eventPage(), tab.backupPage()};
-    ASSERT_EQ(tab.count(), 6);
-    for (int i = 0; i < tab.count(); ++i) {
+    QTabWidget *tabs = tab.tabWidget();
+    ASSERT_EQ(tabs->count(), 6);
+    for (int i = 0; i < tabs->count(); ++i) {
         const Row &r = rows[i];
         SCOPED_TRACE(r.tab);
-        tab.setCurrentIndex(i);
+        tabs->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        QWidget *holder = tab.widget(i);
+        QWidget *holder = tabs->widget(i);
         EXPECT_EQ(holder->objectName(), QLatin1String(r.tab));
         EXPECT_STREQ(holder->metaObject()->className(), "QWidget");
         QLayout *layout = holder->layout();
@@ -3473,6 +3475,75 @@ TEST_F(PlaybackTab, each_search_page_fills_a_tab_page_without_a_left_margin)
             }
         }
         EXPECT_EQ(pages[i]->geometry(), holder->rect().marginsRemoved(m));
+    }
+}
+
+// The page is a frame of its own class whose grid, at the style's margins,
+// holds the tab widget of the search pages alone; the tabs' icons are 20 x 20.
+TEST_F(PlaybackTab, the_page_is_a_frame_whose_grid_holds_the_tab_widget)
+{
+    Widget_Playback tab;
+    EXPECT_STREQ(tab.metaObject()->className(), "Widget_Playback");
+    EXPECT_EQ(tab.metaObject()->superClass(), &QFrame::staticMetaObject);
+    auto *grid = qobject_cast<QGridLayout *>(tab.layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->objectName(), QStringLiteral("gridLayout_2"));
+    QStyle *style = tab.style();
+    EXPECT_EQ(grid->contentsMargins(),
+              QMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &tab),
+                       style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, &tab),
+                       style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &tab),
+                       style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &tab)));
+    ASSERT_EQ(grid->count(), 1);
+    QTabWidget *tabs = tab.tabWidget();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(grid->itemAtPosition(0, 0), nullptr);
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), tabs);
+    EXPECT_EQ(tabs->parentWidget(), &tab);
+    EXPECT_EQ(tabs->objectName(), QStringLiteral("tabWidget"));
+    EXPECT_EQ(tabs->iconSize(), QSize(20, 20));
+    // The page reads its current tab from the tab widget.
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(tab.isSmartSearch());
+    tabs->setCurrentIndex(0);
+    EXPECT_FALSE(tab.isSmartSearch());
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        tab.resize(size);
+        QCoreApplication::processEvents();
+        // The tab widget fills the page inside the margins.
+        EXPECT_EQ(tabs->geometry(), tab.rect().marginsRemoved(grid->contentsMargins()));
+        tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_page_tabs_%1x%2.png")
+                                                   .arg(size.width())
+                                                   .arg(size.height()));
+    }
+}
+
+// A tab chosen on the tab widget is the page's tab change: playback goes on
+// only in the page that stays visible, so the basic page's playback stops
+// when the smart or the backup tab is chosen.
+TEST_F(PlaybackTab, choosing_another_tab_stops_the_basic_playback)
+{
+    for (const int index : {1, 5}) {
+        SCOPED_TRACE(index);
+        FakeSdk::instance().reset();
+        Widget_Playback tab;
+        widget_basic_playback *basic = tab.basicPage();
+        basic->setCheckedChannelSource([this] { return QList<kvChannelData *>{channels[0].get()}; });
+        basic->calendar()->setSelectDate(QDate(2024, 3, 5));
+        FakeSdk::instance().script("kv_search_record_by_month", [](FakeCall &) { return std::intptr_t(0); });
+        answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, {0})}; });
+        WaitWatch watch(nullptr);
+        // A channel dropped on a window plays its day there.
+        Widget_Playback_Video *target = basic->window(0);
+        emit target->searhRequest(channels[0].get(), target, false);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return basic->outstandingSearches() == 0; }, 5000));
+        ASSERT_TRUE(target->isPlaying());
+        tab.tabWidget()->setCurrentIndex(index);
+        EXPECT_FALSE(target->isPlaying());
+        EXPECT_EQ(basic->playState(), 0);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "KvTreeView.h"
 #include "kvPlayVideoBackupWidget.h"
 #include "kvpopupwidget.h"
+#include <QTabWidget>
 #include <QToolButton>
 #include "kvGroupData.h"
 #include "kvItemData.h"
@@ -163,15 +164,16 @@ TEST_F(PlaybackTabLogout, a_group_handed_to_the_tab_opens_the_basic_tab_with_its
 {
     ASSERT_TRUE(check(201));
     Widget_Playback tab;
-    tab.setCurrentIndex(tab.count() - 1);
-    ASSERT_NE(tab.currentIndex(), 0);
+    QTabWidget *tabs = tab.tabWidget();
+    tabs->setCurrentIndex(tabs->count() - 1);
+    ASSERT_NE(tabs->currentIndex(), 0);
     kvGroupData *group = model->getGroupByGrpID(10);
     ASSERT_NE(group, nullptr);
     // The simulated devices never answer: the waiting dialog is ended as an
     // answer would end it.
     QTimer::singleShot(0, &tab, [&tab] { emit tab.basicPage()->basicStopDialog(); });
     tab.openDragDevResp(group);
-    EXPECT_EQ(tab.tabText(tab.currentIndex()), LoadStringFromID(2361));
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), LoadStringFromID(2361));
     for (quint64 id : {101, 102, 103, 104})
         EXPECT_EQ(ch(id)->checkState(kvTree::PlaybackRole), 2) << id;
     EXPECT_EQ(ch(105)->checkState(kvTree::PlaybackRole), 0);

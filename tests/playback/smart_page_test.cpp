@@ -620,7 +620,7 @@ TEST_F(SmartPage, the_window_menu_of_the_tab_s_smart_page_offers_no_fisheye_or_f
     tab.resize(1280, 800);
     Widget_Playback_Smart *smart = tab.smartPage();
     ASSERT_NE(smart, nullptr);
-    tab.setCurrentWidget(smart);
+    tab.showPage(smart);
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
     smart->setCheckedChannelSource([this] { return QList<kvChannelData *>{device.channel(0)}; });
