@@ -1128,23 +1128,34 @@ bool CNetStreamPlay::InOwnWork() const
     return m_decodeThread.load() == self || m_renderThread.load() == self;
 }
 
+bool CNetStreamPlay::StopShowsHeldAfter(unsigned run)
+{
+    TellingLock g(*this);
+    return m_stopShowsHeld && m_runs == run + 1;
+}
+
 int CNetStreamPlay::StopPlay()
 {
     if (!m_playing)
         return 0;
+    bool showHeld;
     {
+        // An instance that shows pictures as they come shows the last ones
+        // too; a paced one stops where it is. Asked from inside its own
+        // decode or draw (the owner's answer to a message, a draw callback)
+        // it drops them: the decoder and the renderer are busy on this very
+        // thread. Decided with the stop: a decode under way keeps what its
+        // frame gives for the pictures shown below.
         TellingLock g(*this);
+        showHeld = m_bRealTime && !InOwnWork();
+        m_stopShowsHeld = showHeld;
         m_playing = false;
         ++m_runs;
     }
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
     WaitIdle(true);
-    // An instance that shows pictures as they come shows the last ones too;
-    // a paced one stops where it is. Asked from inside its own decode or
-    // draw (the owner's answer to a message, a draw callback) it drops them:
-    // the decoder and the renderer are busy on this very thread.
-    if (m_bRealTime && !InOwnWork())
+    if (showHeld)
         ShowHeldPicturesAndWait();
     CloseSound();
     {
@@ -1947,7 +1958,7 @@ void CNetStreamPlay::Decode()
         }
         if (drain)
             DrainDecoder();
-        if (StoppedSince(run)) {
+        if (StoppedSince(run) && !(frame && StopShowsHeldAfter(run))) {
             kvplay::freeFrame(frame);
             break;
         }
@@ -2008,9 +2019,17 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame, unsigned run)
         TakePicture(dec, head);
     if (StoppedSince(run)) {
         // Stopped from inside the decode (its hook, the capture callback,
-        // the answer to 21): the pictures are of the play that ended.
-        for (auto *pic : m_decoded)
-            ReleasePicture(pic);
+        // the answer to 21): the pictures are of the play that ended. A stop
+        // from outside that shows the last pictures shows these too, before
+        // those the decoder still holds.
+        TellingLock g(*this);
+        const bool show = m_stopShowsHeld && m_runs == run + 1;
+        for (auto *pic : m_decoded) {
+            if (show)
+                m_pictures.push_back(pic);
+            else
+                ReleasePicture(pic);
+        }
         m_decoded.clear();
         kvplay::freeFrame(frame);
         return false;

@@ -257,6 +257,7 @@ public:
 
     bool KeyFramesOnly() const { return m_keyFramesOnly; }
     bool RealTime() const { return m_bRealTime; }
+    bool Playing() const { return m_playing; }
     size_t QueuedBytes();
 
     static std::atomic<int> s_total_player;
@@ -379,6 +380,9 @@ protected:
     void WaitIdle(bool tellingToo = false);
     // The calling thread runs the decode item or a render item.
     bool InOwnWork() const;
+    // Whether the stop that ended the given run shows the pictures already
+    // decoded (taken under the lock).
+    bool StopShowsHeldAfter(unsigned run);
     // A stop came since `run` was read (from inside the item that read it):
     // that item drops what it holds and touches nothing of the new run.
     bool StoppedSince(unsigned run) const { return m_runs != run; }
@@ -445,6 +449,10 @@ protected:
     std::atomic<std::thread::id> m_renderThread{};
     // Stops so far; a work item notes it when it starts.
     std::atomic<unsigned> m_runs{0};
+    // The last stop shows the pictures already decoded or held by the
+    // decoder (an instance showing pictures as they come, stopped from
+    // outside its own work).
+    bool m_stopShowsHeld = false;
     std::condition_variable m_idle;   // with m_lock: a work item cleared its flag
     bool m_drainPending = false;      // an end-of-stream mark was taken
     bool m_renderHere = false;        // RenderTrigger asked by the decode item, which can render itself

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -172,11 +174,84 @@ TEST_P(BFrameInstance, every_picture_reaches_the_hook_with_its_own_head_the_last
     p->StopPlay();
 }
 
+// The decoder held on the last frame while a stop comes from another thread:
+// what that frame gives out and what the decoder still holds are shown all
+// the same (a stop caught inside the decode dropped the pictures the frame
+// gave out, and only those).
+struct LastFrameHold {
+    std::mutex m;
+    std::condition_variable cv;
+    size_t holdAt = 0; // the frame taken, counted from 1, the decoder is held on
+    size_t taken = 0;
+    bool held = false, released = false;
+};
+LastFrameHold g_lastFrameHold;
+
+void holdAtLastFrame(CNetStreamPlay *)
+{
+    std::unique_lock<std::mutex> lk(g_lastFrameHold.m);
+    if (++g_lastFrameHold.taken != g_lastFrameHold.holdAt)
+        return;
+    g_lastFrameHold.held = true;
+    g_lastFrameHold.cv.notify_all();
+    g_lastFrameHold.cv.wait(lk, [] { return g_lastFrameHold.released; });
+}
+
+class BFrameStop : public BFrameInstance {};
+
+TEST_P(BFrameStop, a_stop_while_the_last_frame_is_decoded_shows_every_picture)
+{
+    const EndCase &c = GetParam();
+    std::unique_ptr<CNetStreamPlay> p(c.decodeOnly ? static_cast<CNetStreamPlay *>(new CDecodePlay)
+                                                   : new CNetStreamPlay);
+    int window = 0;
+    if (!c.decodeOnly)
+        p->SetPlayWnd(&window);
+    p->SetCushionRange(0, 0);
+    HookLog log;
+    _ManyCallbacksParam_ hooks{};
+    hooks.user = &log;
+    hooks.video_render = &HookLog::render;
+    p->RegisterManyCallbacks(&hooks);
+    {
+        std::lock_guard<std::mutex> g(g_lastFrameHold.m);
+        g_lastFrameHold.taken = 0;
+        g_lastFrameHold.holdAt = m_frames.size();
+        g_lastFrameHold.held = g_lastFrameHold.released = false;
+    }
+    CNetStreamPlay::s_frameTakenProbe = &holdAtLastFrame;
+    struct Reset {
+        ~Reset() { CNetStreamPlay::s_frameTakenProbe = nullptr; }
+    } reset;
+    ASSERT_EQ(p->StartPlay(), 0);
+    for (auto &f : m_frames)
+        ASSERT_EQ(p->InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size())), 0);
+    {
+        std::unique_lock<std::mutex> lk(g_lastFrameHold.m);
+        ASSERT_TRUE(g_lastFrameHold.cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)),
+                                                [] { return g_lastFrameHold.held; }));
+    }
+    std::thread stopper([&] { p->StopPlay(); });
+    const bool stopping = kvtest::waitUntil([&] { return !p->Playing(); }, 10000);
+    {
+        std::lock_guard<std::mutex> g(g_lastFrameHold.m);
+        g_lastFrameHold.released = true;
+        g_lastFrameHold.cv.notify_all();
+    }
+    stopper.join();
+    ASSERT_TRUE(stopping);
+    EXPECT_EQ(log.get(), m_expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, BFrameInstance,
                          ::testing::Values(EndCase{"decode_only_end_of_file", true, true},
                                            EndCase{"decode_only_stopped", true, false},
                                            EndCase{"live_end_of_stream", false, true},
                                            EndCase{"live_stopped", false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Ends, BFrameStop,
+                         ::testing::Values(EndCase{"decode_only", true, false}, EndCase{"live", false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
