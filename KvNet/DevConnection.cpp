@@ -377,27 +377,6 @@ bool DevConnection::GetHttpDevInfo(void *buffer) const
     return true;
 }
 
-// Counts a call that goes through the I/O thread for as long as it runs.
-class DevConnection::call_scope {
-public:
-    explicit call_scope(DevConnection &c) : c_(c)
-    {
-        std::lock_guard<std::mutex> lock(c_.calls_mutex_);
-        ++c_.calls_;
-    }
-    ~call_scope()
-    {
-        std::lock_guard<std::mutex> lock(c_.calls_mutex_);
-        if (--c_.calls_ == 0)
-            c_.calls_done_.notify_all();
-    }
-    call_scope(const call_scope &) = delete;
-    call_scope &operator=(const call_scope &) = delete;
-
-private:
-    DevConnection &c_;
-};
-
 void DevConnection::WaitCallsEnded()
 {
     // On the I/O thread a call under way could wait for this very thread.

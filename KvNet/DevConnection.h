@@ -149,12 +149,33 @@ public:
     void report(std::uint32_t code, void *data);
 
     // Waits until no call of another thread is under way in this handle (a
-    // query, a test stop, the device record): a stopped handle is deleted
-    // only after them.
+    // query, a test stop, the device record, a snapshot): a stopped handle is
+    // deleted only after them.
     void WaitCallsEnded();
 
+    // Counts a call of another thread in this handle for as long as it runs:
+    // taken first by every call that reads the handle after it began.
+    class call_scope {
+    public:
+        explicit call_scope(DevConnection &c) : c_(c)
+        {
+            std::lock_guard<std::mutex> lock(c_.calls_mutex_);
+            ++c_.calls_;
+        }
+        ~call_scope()
+        {
+            std::lock_guard<std::mutex> lock(c_.calls_mutex_);
+            if (--c_.calls_ == 0)
+                c_.calls_done_.notify_all();
+        }
+        call_scope(const call_scope &) = delete;
+        call_scope &operator=(const call_scope &) = delete;
+
+    private:
+        DevConnection &c_;
+    };
+
 private:
-    class call_scope;
     std::mutex calls_mutex_;
     std::condition_variable calls_done_;
     int calls_ = 0;  // calls_mutex_

@@ -16,6 +16,7 @@
 #include <boost/url/parse.hpp>
 #include <json/json.h>
 
+#include <chrono>
 #include <sstream>
 
 namespace kvnet {
@@ -582,12 +583,22 @@ void conn_http_or_https::on_main_reply(int stage)
             return;
         }
         go_on = false;
-    } else if (status == 401 && !login_second_) {
+    } else if (status == 401) {
         std::string auth;
         const std::string challenge = preferred_challenge(c.res, http::field::www_authenticate);
-        if (!info_.user.empty() && c.req.find(http::field::authorization) == c.req.end() &&
+        const bool first = !login_second_ && c.req.find(http::field::authorization) == c.req.end();
+        // A device that calls the answer's nonce stale refuses nothing: the
+        // login goes again with the answer to its new nonce, however often it
+        // asks, within the login's time. Any other 401 to an answer (or one
+        // still stale when that time is up) refuses the credentials.
+        const bool renewed = login_second_ && stage == stage_login_first &&
+                             std::chrono::steady_clock::now() < login_deadline_ &&
+                             stale_nonce_renewed(challenge, std::string(c.req[http::field::authorization]));
+        if ((first || renewed) && !info_.user.empty() &&
             make_authorization(info_.user, info_.password, challenge, "POST", "/API/Web/Login", auth)) {
             c.req.set(http::field::authorization, auth);
+            if (first)
+                login_deadline_ = std::chrono::steady_clock::now() + scaled_ms(http_step_timeout_ms);
             login_second_ = true;
             stage_ = stage_login_first;
             report = false;

@@ -12,6 +12,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -105,6 +106,8 @@ private:
     bool body_pending_ = true;
     bool first_body_built_ = false;
     bool login_second_ = false;
+    // Until when a login answered with a stale nonce is answered again.
+    std::chrono::steady_clock::time_point login_deadline_{};
     // The login range reply says whether the device awaits its first
     // password; the login reply is acted on only after it.
     bool range_answered_ = false;

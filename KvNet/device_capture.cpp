@@ -80,7 +80,7 @@ std::vector<std::uint8_t> capture_request_body(std::uint32_t login_value, const 
 }
 
 DevCapture::DevCapture(DevConnection *connection)
-    : connection_(connection), tag_(connection->log_tag()), socket_(connection, "capture"),
+    : connection_(connection), in_use_(*connection), tag_(connection->log_tag()), socket_(connection, "capture"),
       client_(kv::http_client::create("DevCapture", true))
 {
 }

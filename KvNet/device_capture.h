@@ -1,6 +1,7 @@
 #pragma once
 // Snapshots taken by the device: the synchronous capture holder (media port
 // or the device's HTTP API) and the asynchronous snapshot session.
+#include "DevConnection.h"
 #include "KvNetMediaTools.h"
 #include "kv_http_client.h"
 #include "media_tools_common.h"
@@ -19,6 +20,9 @@ std::vector<std::uint8_t> base64_decode_prefix(const std::string &text);
 // The 20-byte request body of message 306.
 std::vector<std::uint8_t> capture_request_body(std::uint32_t login_value, const KvNetDevCaptureParam &param);
 
+// Counts as a call under way in its connection for as long as it lives: a
+// logout that stops the connection meanwhile deletes it only after the
+// holder is gone.
 class DevCapture {
 public:
     explicit DevCapture(DevConnection *connection);
@@ -38,6 +42,7 @@ private:
     bool receive_picture(std::uint32_t length);
 
     DevConnection *connection_;
+    DevConnection::call_scope in_use_;
     std::string tag_;
     std::string path_;
     KvSyncSocketWrapper socket_;

@@ -259,11 +259,22 @@ std::string base64(const std::string &in)
     return out;
 }
 
-bool contains_digest_any_case(const std::string &s)
+std::string lower(std::string s)
 {
-    std::string l(s);
-    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return l.find("digest") != std::string::npos;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool contains_digest_any_case(const std::string &s) { return lower(s).find("digest") != std::string::npos; }
+
+// The parameters of a text that starts with the word Digest (in any case).
+bool digest_params(const std::string &text, hl::crypto::auth_params &set)
+{
+    static const std::string word = "digest";
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || lower(text.substr(start, word.size())) != word)
+        return false;
+    return hl::crypto::parse_auth_params(text.substr(start + word.size()), set);
 }
 } // namespace
 
@@ -306,6 +317,23 @@ bool make_authorization(const std::string &user, const std::string &password, co
     }
     hl::crypto::auth_params set;
     return hl::crypto::http_auth_response(challenge, user, password, uri, method, out, set) == 1;
+}
+
+bool stale_nonce_renewed(const std::string &challenge, const std::string &sent)
+{
+    hl::crypto::auth_params offered;
+    hl::crypto::auth_params answered;
+    if (!digest_params(challenge, offered) || !digest_params(sent, answered))
+        return false;
+    // Names and the flag in any case (RFC 7235, 7616); nonces as sent.
+    const auto value = [](const hl::crypto::auth_params &set, const std::string &name) {
+        for (const auto &p : set)
+            if (lower(p.first) == name)
+                return p.second;
+        return std::string();
+    };
+    const std::string fresh = value(offered, "nonce");
+    return lower(value(offered, "stale")) == "true" && !fresh.empty() && value(answered, "nonce") != fresh;
 }
 
 std::string preferred_challenge(const std::vector<std::string> &offered)

@@ -43,6 +43,12 @@ void set_cnonce_source(std::function<std::string()> source);
 bool make_authorization(const std::string &user, const std::string &password, const std::string &challenge,
                         const std::string &method, const std::string &uri, std::string &out);
 
+// A 401 that refuses nothing (RFC 7616 3.3): its Digest challenge calls the
+// nonce of the answer sent (`sent`, the request's Authorization value) stale
+// and brings a nonce that answer did not use. The request goes again with the
+// answer to the new nonce; any other 401 to an answer refuses the credentials.
+bool stale_nonce_renewed(const std::string &challenge, const std::string &sent);
+
 // The challenge to answer among the WWW-Authenticate fields of one response:
 // the first Digest one, so that a device that also offers Basic never gets
 // the password merely encoded; else the first field; empty for none.

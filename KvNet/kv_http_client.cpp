@@ -92,6 +92,7 @@ public:
 
     void start()
     {
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(request_timeout_);
         hold_.expires_at(std::chrono::steady_clock::time_point::max());
         hold_.async_wait([self = shared_from_this()](const boost::system::error_code &) {});
         connect_socket();
@@ -102,6 +103,7 @@ public:
         info_.target = std::move(info.target);
         info_.body = std::move(info.body);
         std::snprintf(info_.dbg_msg, sizeof info_.dbg_msg, "%s", info.dbg_msg);
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(request_timeout_);
         send_request();
     }
 
@@ -275,8 +277,14 @@ private:
         if (status == 401) {
             const std::string challenge = kvnet::preferred_challenge(res, http::field::www_authenticate);
             std::string auth;
-            const bool ok = !owner_->login_.user.empty() && !owner_->login_.password.empty() &&
-                            req_.find(http::field::authorization) == req_.end() &&
+            // A request that carried an answer is answered again only when the
+            // device called its nonce stale: that refuses nothing, however
+            // often it comes within the request's time. Any other 401 to an
+            // answer (or one still stale when that time is up) ends it.
+            const auto sent = req_.find(http::field::authorization);
+            const bool answerable = sent == req_.end() || (std::chrono::steady_clock::now() < deadline_ &&
+                                                           kvnet::stale_nonce_renewed(challenge, std::string(sent->value())));
+            const bool ok = !owner_->login_.user.empty() && !owner_->login_.password.empty() && answerable &&
                             kvnet::make_authorization(owner_->login_.user, owner_->login_.password, challenge,
                                                       owner_->is_post_ ? "POST" : "GET", info_.target, auth);
             if (!ok)
@@ -316,6 +324,8 @@ private:
     bool writing_ = false;
     std::uint32_t connect_timeout_ = default_connect_timeout_s;
     std::uint32_t request_timeout_ = default_request_timeout_s;
+    // The end of the request's time: answers to stale nonces stop there.
+    std::chrono::steady_clock::time_point deadline_{};
 };
 
 std::shared_ptr<http_client> http_client::create(const char *msg, bool is_post)

@@ -16,9 +16,11 @@ namespace {
 constexpr std::uint16_t ack_busy_code = 50;
 
 // One socket to the device's media port for one exchange; shut when it goes.
+// It counts as a call under way in the connection for as long as it lives,
+// so a logout meanwhile deletes the connection only after it.
 class exchange {
 public:
-    exchange(DevConnection &conn, const char *purpose) : conn_(conn), sock_(&conn, purpose) {}
+    exchange(DevConnection &conn, const char *purpose) : conn_(conn), in_use_(conn), sock_(&conn, purpose) {}
     ~exchange() { sock_.CloseSocket(__LINE__); }
 
     // Connects with the request's limits; false when not logged in.
@@ -66,6 +68,7 @@ public:
 
 private:
     DevConnection &conn_;
+    DevConnection::call_scope in_use_;
     KvSyncSocketWrapper sock_;
     login_info info_;
 };

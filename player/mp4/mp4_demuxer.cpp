@@ -800,10 +800,13 @@ int mp4_demuxer::handOut(size_t itemIdx, uint8_t *frame, int &size)
     const uint32_t sz = t.read_index[it.sample].size;
     const int capacity = size;
     size_t prefix = 40;
+    const size_t packs = it.track == 1 && h->encode_type != 10 ? headedPacksStored(rec, sz) : 0;
+    if (packs > 1)
+        return handOutPacks(it.sample, packs, frame, size);
     if (it.track == 1) {
         if (h->encode_type == 10)
             prefix = 47;
-        else if (rec[40] == 0 && rec[41] == 1 && (unsigned(rec[42]) | (unsigned(rec[43]) << 8)) == sz / 2)
+        else if (kvframe::hasAudioPackHeader(rec + 40, size_t(sz) + kvframe::kAudioPackHeaderSize))
             prefix = 44;
     }
     if (uint64_t(prefix) + sz > uint64_t(capacity))
@@ -824,6 +827,47 @@ int mp4_demuxer::handOut(size_t itemIdx, uint8_t *frame, int &size)
         mark_next_ = false;
     }
     size = int(prefix + sz);
+    return 0;
+}
+
+size_t mp4_demuxer::headedPacksStored(const uint8_t *rec, uint32_t stored)
+{
+    // The frame came as packs that each began with their header (the first
+    // one kept in the record), and the sample holds their sound alone.
+    const auto *h = reinterpret_cast<const KvFrameHead *>(rec);
+    const size_t packLen = h->AudioHead.PackLen;
+    if (packLen <= kvframe::kAudioPackHeaderSize || h->FrameSize == 0 || h->FrameSize % packLen != 0
+        || !kvframe::hasAudioPackHeader(rec + 40, packLen))
+        return 0;
+    const size_t packs = h->FrameSize / packLen;
+    return packs * (packLen - kvframe::kAudioPackHeaderSize) == stored ? packs : 0;
+}
+
+int mp4_demuxer::handOutPacks(size_t sample, size_t packs, uint8_t *frame, int &size)
+{
+    // The sound frame as it came: every pack behind its own header again.
+    const atom_trak &t = *audio_;
+    const uint8_t *rec = t.extra_data.data() + sample * kRecordLen;
+    const uint32_t stored = t.read_index[sample].size;
+    const size_t packLen = reinterpret_cast<const KvFrameHead *>(rec)->AudioHead.PackLen;
+    const size_t bare = packLen - kvframe::kAudioPackHeaderSize;
+    const size_t whole = packs * packLen;
+    if (40 + whole > size_t(size))
+        return -1;
+    uint8_t *sound = frame + 40;
+    uint8_t *read = sound + packs * kvframe::kAudioPackHeaderSize;
+    if (!readSample(t.read_index[sample].offset, read, stored))
+        return -1;
+    // Front to back: each pack lands at or before where its sound was read.
+    for (size_t i = 0; i < packs; ++i) {
+        uint8_t *pack = sound + i * packLen;
+        std::memmove(pack + kvframe::kAudioPackHeaderSize, read + i * bare, bare);
+        std::memcpy(pack, rec + 40, kvframe::kAudioPackHeaderSize);
+    }
+    std::memcpy(frame, rec, 40);
+    const uint32_t frameSize = uint32_t(whole);
+    std::memcpy(frame + offsetof(KvFrameHead, FrameSize), &frameSize, sizeof frameSize);
+    size = int(40 + whole);
     return 0;
 }
 

@@ -60,6 +60,11 @@ private:
     int read_atom_tag(atom_basic *parent, int64_t start, int64_t limit, atom_trak *track, int depth);
     int do_after_read_all();
     int handOut(size_t item, uint8_t *frame, int &size);
+    // The packs of a sound sample written without the pack header each of
+    // them came with (record and stored size say so); 0 for any other.
+    static size_t headedPacksStored(const uint8_t *record, uint32_t stored);
+    // Hands out such a sample of the sound track with the headers put back.
+    int handOutPacks(size_t sample, size_t packs, uint8_t *frame, int &size);
     int parse_fmp4_file(int64_t start);
     // Reads the edit list of a track's edit box ("edts" payload).
     int readEdits(const atom_trak *track, int64_t start, int64_t limit);

@@ -291,9 +291,25 @@ int mp4_muxer::WriteFrame(void *frame, int &)
             build_root_atom();
             add_trak(atom_trak_audio_);
         }
-        if (head->encode_type != 10 && head->encode_type != 200 && kvframe::hasAudioPackHeader(payload, size_t(len))) {
-            payload += kvframe::kAudioPackHeaderSize;
-            len -= int(kvframe::kAudioPackHeaderSize);
+        if (head->encode_type != 10 && head->encode_type != 200) {
+            // The sample holds bare sound, which other players decode: the
+            // header of every pack stays out (the reader puts them back by
+            // the frame head's pack length). A frame of several packs kept
+            // them inside, and ffmpeg played their bytes as sound.
+            const size_t packLen = head->AudioHead.PackLen;
+            const size_t packs = kvframe::headedPacks(payload, size_t(len), packLen);
+            if (packs > 1) {
+                const size_t bare = packLen - kvframe::kAudioPackHeaderSize;
+                bare_sound_.resize(packs * bare);
+                for (size_t i = 0; i < packs; ++i)
+                    std::memcpy(bare_sound_.data() + i * bare, payload + i * packLen + kvframe::kAudioPackHeaderSize,
+                                bare);
+                payload = bare_sound_.data();
+                len = int(bare_sound_.size());
+            } else if (kvframe::hasAudioPackHeader(payload, size_t(len))) {
+                payload += kvframe::kAudioPackHeaderSize;
+                len -= int(kvframe::kAudioPackHeaderSize);
+            }
         }
     } else if (!atom_trak_video_) {
         atom_trak_video_ = new atom_trak(file_, kTrakVideo, head->encode_type, kVideoTimescale, head->video.width,

@@ -109,6 +109,7 @@ private:
     g726_state_s *g726_[4] = {};
     std::vector<uint8_t> pcm_buffer_;
     std::vector<uint8_t> convert_buffer_;
+    std::vector<uint8_t> bare_sound_; // a frame's packs without their headers
     std::vector<uint8_t> scratch_;
 
     std::string path_;

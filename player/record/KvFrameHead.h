@@ -63,6 +63,18 @@ inline bool hasAudioPackHeader(const uint8_t *pack, size_t packBytes)
     return packBytes >= kAudioPackHeaderSize && pack[0] == 0x00 && pack[1] == 0x01
            && size_t(pack[2] | (pack[3] << 8)) == (packBytes - kAudioPackHeaderSize) / 2;
 }
+// The packs of `packBytes` that sound data of `bytes` holds when every one
+// of them begins with its pack header; 0 otherwise (data that is no whole
+// number of such packs, or a pack without its header).
+inline size_t headedPacks(const uint8_t *data, size_t bytes, size_t packBytes)
+{
+    if (packBytes <= kAudioPackHeaderSize || bytes == 0 || bytes % packBytes != 0)
+        return 0;
+    for (size_t at = 0; at < bytes; at += packBytes)
+        if (!hasAudioPackHeader(data + at, packBytes))
+            return 0;
+    return bytes / packBytes;
+}
 // The rate of a stream's pictures, from runs of pictures that share one
 // time (a clock of whole seconds stamps 25 pictures alike): the pictures of
 // each run over the gap to the next run's time, where that moves forward,

@@ -206,6 +206,36 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"none", {}, ""}),
     [](const ::testing::TestParamInfo<OfferCase> &i) { return std::string(i.param.name); });
 
+struct StaleCase {
+    const char *name;
+    const char *challenge;
+    bool renewed;
+};
+
+class StaleChallenge : public ::testing::TestWithParam<StaleCase> {};
+
+// A 401 to an answer sent with nonce "old" refuses nothing only when its
+// Digest challenge calls that nonce stale and brings another one.
+TEST_P(StaleChallenge, goes_again_only_for_a_new_nonce_called_stale)
+{
+    const std::string sent = "Digest username=\"admin\",realm=\"dev\",nonce=\"old\",uri=\"/API/Web/Login\",qop=\"auth\","
+                             "cnonce=\"c\",nc=00000001,response=\"r\"";
+    EXPECT_EQ(stale_nonce_renewed(GetParam().challenge, sent), GetParam().renewed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Challenges, StaleChallenge,
+    ::testing::Values(StaleCase{"stale_with_a_new_nonce", "Digest realm=\"dev\", nonce=\"new\", stale=true", true},
+                      StaleCase{"flag_and_name_in_capitals", "digest realm=\"dev\", NONCE=\"new\", STALE=TRUE", true},
+                      StaleCase{"quoted_flag", "Digest realm=\"dev\", nonce=\"new\", stale=\"true\"", true},
+                      StaleCase{"stale_with_the_answered_nonce", "Digest realm=\"dev\", nonce=\"old\", stale=true", false},
+                      StaleCase{"not_stale", "Digest realm=\"dev\", nonce=\"new\"", false},
+                      StaleCase{"stale_false", "Digest realm=\"dev\", nonce=\"new\", stale=false", false},
+                      StaleCase{"stale_without_a_nonce", "Digest realm=\"dev\", stale=true", false},
+                      StaleCase{"basic", "Basic realm=\"dev\", stale=true", false},
+                      StaleCase{"malformed", "Digest realm=\"dev, nonce=\"new\", stale=true", false}),
+    [](const ::testing::TestParamInfo<StaleCase> &i) { return std::string(i.param.name); });
+
 TEST(ClientNonce, is_random_and_uuid_shaped)
 {
     const std::string a = make_uuid_string();

@@ -311,6 +311,50 @@ TEST(HttpClientConnections, a_digest_challenge_is_answered_once_on_the_same_or_a
     EXPECT_TRUE(seen[4].has("Authorization"));
 }
 
+// The answer a kept-alive connection carries for its next request may meet
+// a nonce the device has since let go: a 401 calling it stale is answered
+// with the new nonce, on the same connection or, when the 401 closes it, on
+// a new one; the request then gets its answer.
+TEST(HttpClientConnections, a_carried_answer_whose_nonce_went_stale_is_answered_with_the_new_one)
+{
+    const auto stale = [](const char *nonce, bool keep_alive) {
+        return std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"") + nonce +
+               "\", qop=\"auth\", stale=true\r\n" + (keep_alive ? "" : "Connection: close\r\n") +
+               "Content-Length: 0\r\n\r\n";
+    };
+    ScriptedHttpPeer peer([&](int n, const SeenRequest &) {
+        switch (n) {
+        case 0: return ScriptedHttpPeer::Reply{challenge(true)};
+        case 1: return ScriptedHttpPeer::Reply{ok("in")};
+        case 2: return ScriptedHttpPeer::Reply{stale("n2", true)};
+        case 3: return ScriptedHttpPeer::Reply{stale("n3", false), true};
+        default: return ScriptedHttpPeer::Reply{ok("again")};
+        }
+    });
+    auto client = client_for(peer);
+    EXPECT_EQ(run(*client, "/API/Login").body, "in");
+    const Outcome second = run(*client, "/API/Second");
+    EXPECT_FALSE(second.rc) << second.rc.message();
+    EXPECT_EQ(second.body, "again");
+    client->stop("test", true);
+
+    const auto seen = peer.requests();
+    ASSERT_EQ(seen.size(), 5u);
+    const auto nonce_of = [](const SeenRequest &r) {
+        const std::string a = r.has("Authorization") ? r.fields.at("Authorization") : std::string();
+        const std::size_t at = a.find("nonce=\"");
+        return at == std::string::npos ? std::string() : a.substr(at + 7, a.find('"', at + 7) - at - 7);
+    };
+    // The second request carries the first answer, then the answers to the
+    // stale nonces: on its connection, then on a new one.
+    const std::vector<std::string> nonces = {nonce_of(seen[2]), nonce_of(seen[3]), nonce_of(seen[4])};
+    EXPECT_EQ(nonces, (std::vector<std::string>{"n", "n2", "n3"}));
+    EXPECT_EQ(seen[2].target, "/API/Second");
+    EXPECT_EQ(seen[4].target, "/API/Second");
+    EXPECT_EQ(seen[3].connection, 0);
+    EXPECT_EQ(seen[4].connection, 1);
+}
+
 TEST(HttpClientConnections, without_a_password_a_challenge_is_not_answered)
 {
     ScriptedHttpPeer peer([](int, const SeenRequest &) { return ScriptedHttpPeer::Reply{challenge(true)}; });

@@ -1277,6 +1277,81 @@ TEST(HttpLogin, challenge_scheme_decides_the_answer_to_the_login)
     }
 }
 
+namespace {
+// The nonces the Digest answers to one path carried, in the order the
+// device got them ("" for a request without an answer), from its log.
+std::vector<std::string> answered_nonces(const QString &log, const std::string &path)
+{
+    std::vector<std::string> out;
+    for (const auto &l : log_lines(log)) {
+        Json::Value e;
+        if (!parse_json(l, e) || e["path"].asString() != path)
+            continue;
+        const std::string auth = e["authorization"].asString();
+        const std::size_t at = auth.find("nonce=\"");
+        out.push_back(at == std::string::npos ? "" : auth.substr(at + 7, auth.find('"', at + 7) - at - 7));
+    }
+    return out;
+}
+
+// The nonces of a device that calls each answer's nonce stale and gives the
+// next one: the plain request, the answer to the first challenge (`first`),
+// then the answer to each stale one.
+std::vector<std::string> renewed_nonces(const std::string &first, std::size_t requests)
+{
+    std::vector<std::string> out{"", first};
+    for (std::size_t i = 1; out.size() < requests; ++i)
+        out.push_back("st4le" + std::to_string(i));
+    out.resize(requests);
+    return out;
+}
+} // namespace
+
+// A 401 whose challenge calls the answer's nonce stale refuses nothing: the
+// login goes again with the new nonce, however often the device asks, until
+// the login's time is up. A 401 without it, or one that gives the answered
+// nonce again, refuses the password at once.
+TEST(HttpLogin, a_stale_nonce_is_answered_with_the_new_one_and_only_a_refusal_refuses_the_login)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        const char *password; // the device's
+        bool logs_in;
+        std::size_t logins; // login requests; 0: more than two, until the login's time is up
+    };
+    const Case cases[] = {
+        {"stale three times", {"--stale-nonces", "3"}, password, true, 5},
+        {"stale with the same nonce", {"--stale-nonces", "1", "--stale-same-nonce"}, password, false, 2},
+        {"another password", {}, "not-the-password", false, 2},
+        {"stale until the time is up", {"--stale-nonces", "all"}, password, false, 0},
+    };
+    QTemporaryDir dir;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        // A login that goes on answers within the real 15 s; one that is
+        // stale to the end stops at the login's time on a faster clock.
+        const TimeScale clock(k.logins ? 1 : std::max(1, 10 / kvtest::slowdown()));
+        const QString log = dir.filePath(QStringLiteral("requests-%1.log").arg(k.name));
+        Peer dev(QStringList{"device", "--user", user, "--password", k.password, "--log", log} + k.args);
+        ASSERT_NE(dev.port(), 0);
+        Connection c("127.0.0.1", dev.port(), 2);
+        c.p.auto_reconnect = 0;
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(c.rec.wait_for(k.logs_in ? KvNetHttpLoginSuccess : KvNetLoginPasswordRejected));
+        EXPECT_EQ(c.rec.count(k.logs_in ? KvNetLoginPasswordRejected : KvNetHttpLoginSuccess), 0);
+        const std::vector<std::string> nonces = answered_nonces(log, "/API/Web/Login");
+        if (k.logins) {
+            EXPECT_EQ(nonces.size(), k.logins);
+        } else {
+            EXPECT_GT(nonces.size(), 2u);
+        }
+        // Each answer carries the nonce of the challenge before it.
+        const bool same = k.args.contains("--stale-same-nonce");
+        EXPECT_EQ(nonces, same ? std::vector<std::string>({"", "n0nce"}) : renewed_nonces("n0nce", nonces.size()));
+    }
+}
+
 TEST(HttpLogin, refusal_error_code_maps_to_status)
 {
     Peer dev({"device", "--user", user, "--password", password, "--refuse", "black_ip"});
@@ -1566,6 +1641,59 @@ TEST(HttpClient, answers_each_challenge_by_its_scheme_then_reports_statuses)
         ASSERT_EQ(sent.size(), 2u); // the challenge, then one answer
         EXPECT_TRUE(sent[0].empty());
         EXPECT_EQ(sent[1].rfind(c.answer, 0), 0u) << sent[1];
+    }
+}
+
+// A request whose answer meets a stale nonce goes again with the new one,
+// however often the device asks within the request's time; a stale
+// challenge that gives the answered nonce again, or the time running out,
+// ends it as a refused answer.
+TEST(HttpClient, a_stale_nonce_is_answered_with_the_new_one_within_the_requests_time)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        boost::system::error_code rc;
+        std::size_t requests; // 0: more than two, until the request's time is up
+    };
+    const Case cases[] = {
+        {"stale three times", {"--stale-nonces", "3"}, kv::make_http_error(kv::operation_success), 5},
+        {"stale with the same nonce", {"--stale-nonces", "1", "--stale-same-nonce"},
+         kv::make_http_error(kv::generate_auth_err), 2},
+        {"stale until the time is up", {"--stale-nonces", "all"}, kv::make_http_error(kv::generate_auth_err), 0},
+    };
+    const QTemporaryDir dir;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString log = dir.filePath(QStringLiteral("requests-%1.log").arg(k.name));
+        Peer dev(QStringList{"device", "--user", user, "--password", password, "--log", log} + k.args);
+        ASSERT_NE(dev.port(), 0);
+        auto client = kv::http_client::create("test");
+        kv::login_param lp;
+        lp.host = "127.0.0.1";
+        lp.port = dev.port();
+        lp.user = user;
+        lp.password = password;
+        client->set_login_param(lp);
+        kv::client_info ci = request("/API/Test/Digest");
+        ci.request_timeout = k.requests ? 0 : 1; // the shortest time for the one stale to the end
+        Result r;
+        client->async_post(std::move(ci), r.callback());
+        ASSERT_TRUE(r.wait());
+        EXPECT_EQ(r.rc, k.rc) << r.rc.message();
+        if (!k.rc) {
+            EXPECT_EQ(r.status, 200);
+        }
+        client->stop("test", false);
+        const std::vector<std::string> nonces = answered_nonces(log, "/API/Test/Digest");
+        if (k.requests) {
+            EXPECT_EQ(nonces.size(), k.requests);
+        } else {
+            EXPECT_GT(nonces.size(), 2u);
+        }
+        // Each answer carries the nonce of the challenge before it.
+        const bool same = k.args.contains("--stale-same-nonce");
+        EXPECT_EQ(nonces, same ? std::vector<std::string>({"", "n1"}) : renewed_nonces("n1", nonces.size()));
     }
 }
 

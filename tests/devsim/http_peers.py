@@ -76,6 +76,14 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            with 401 and a Digest challenge, as a device that ended the
            session does; "all" refuses every such request after every
            login. Each refusal is logged as {"refused": path}.
+           Stale nonces: --stale-nonces N answers the first N right Digest
+           answers to /API/Web/Login and /API/Test/Digest with 401 and a
+           challenge that calls the answer's nonce stale (stale=true) and
+           brings a new one ("all": every answer); while it is on, an answer
+           to any other nonce than the last one given is refused (401 without
+           stale). --stale-same-nonce calls the nonce stale and gives the same
+           one again. Each stale challenge is logged as {"stale": path,
+           "nonce": the new nonce}.
            Web interface (with --web-ui; without it these paths are as before), the device's own
            pages that the client shows in its embedded browser with the
            session it hands over as the cookies "session", "token" and "lg":
@@ -183,6 +191,9 @@ TLS_CONTEXT = [None]  # the context that new connections are wrapped with
 LOGGED_IN = threading.Event()  # a login succeeded (--refuse-requests counts from there)
 REFUSE_LOCK = threading.Lock()
 REFUSED = [0]  # requests refused by --refuse-requests
+STALE_LOCK = threading.Lock()
+STALE = [0]  # answers called stale by --stale-nonces
+NONCES = {}  # path -> the nonce its last challenge gave
 
 
 PTZ_PATHS = ("/API/SystemConfig/DateTime/Get", "/API/Playback/Tag/Set", "/API/PreviewChannel/ZeroChnState/Get",
@@ -458,6 +469,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Web/Login":
             auth = self.headers.get("Authorization", "")
+            if self.stale_nonce(auth, method, p, 'Digest realm="dev", qop="auth,auth-int", nonce="%s", '
+                                                 'opaque="op4que"', "stale=true"):
+                return
             if not self.auth_ok(auth, method, p, opt("login_auth", "digest")):
                 if ARGS.refuse == "verify_failed" and auth:
                     return self.reply(400, json.dumps({"error_code": "verify_failed"}))
@@ -482,6 +496,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"ok": True}))
         if p == "/API/Test/Digest":
             auth = self.headers.get("Authorization", "")
+            # The flag in capitals: it is case-insensitive.
+            if self.stale_nonce(auth, method, p, 'Digest realm="dev", qop="auth", nonce="%s", opaque="op4que"',
+                                'STALE=TRUE'):
+                return
             if not auth.startswith("Digest ") or not digest_ok(auth, method, p):
                 return self.reply(401, "", {"WWW-Authenticate":
                                             'Digest realm="dev", qop="auth", nonce="n1", opaque="op4que"'})
@@ -610,6 +628,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if p == "/API/Web/Logout":
             return self.reply(200, "{}")
         return self.reply(404, "")
+
+    def stale_nonce(self, auth, method, p, challenge, flag):
+        """--stale-nonces: True when this answer got a 401 (its nonce called
+        stale, or an answer to a nonce no longer given refused)."""
+        budget = opt("stale_nonces")
+        if not budget:
+            return False
+        if not auth:
+            # A new login starts from the plain challenge and its nonce.
+            with STALE_LOCK:
+                NONCES.pop(p, None)
+        if not auth.startswith("Digest ") or not digest_ok(auth, method, p):
+            return False
+        used = parse_digest(auth).get("nonce", "")
+        with STALE_LOCK:
+            given = NONCES.get(p)
+            if given is not None and used != given:
+                stale = None
+            elif budget != "all" and STALE[0] >= int(budget):
+                return False
+            else:
+                STALE[0] += 1
+                stale = used if opt("stale_same_nonce", False) else "st4le%d" % STALE[0]
+                NONCES[p] = stale
+        if stale is None:
+            log({"old_nonce": p, "nonce": used})
+            self.reply(401, "", {"WWW-Authenticate": challenge % given})
+            return True
+        log({"stale": p, "nonce": stale})
+        self.reply(401, "", {"WWW-Authenticate": challenge % stale + ", " + flag})
+        return True
 
     def refuse_session(self, p):
         """--refuse-requests: True when this request got the refusal."""
@@ -1044,6 +1093,10 @@ def main():
     ap.add_argument("--upload-status", type=int, default=200, help="upload: status of an authorised upload")
     ap.add_argument("--refuse-requests", default="",
                     help="N or all: client requests answered 401 with a Digest challenge after the first login")
+    ap.add_argument("--stale-nonces", default="",
+                    help="N or all: right Digest answers to the login and /API/Test/Digest called stale (see above)")
+    ap.add_argument("--stale-same-nonce", action="store_true",
+                    help="with --stale-nonces: the stale challenge gives the answered nonce again")
     ap.add_argument("--pictures", type=int, default=0, help="pictures /API/Playback/Picture/Get lists")
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
     ap.add_argument("--event-file", default="",

@@ -27,6 +27,21 @@ protected:
     static void SetUpTestSuite() { ffmpeg_load::LoadDll(nullptr); }
 };
 
+// The sound frames among the pictures by time, as a recording gets them;
+// `soundUsed` is how many sound frames came before the last picture.
+std::vector<Frame> interleaved(const std::vector<Frame> &video, const std::vector<Frame> &audio, size_t &soundUsed)
+{
+    std::vector<Frame> all;
+    size_t &a = soundUsed;
+    a = 0;
+    for (const Frame &v : video) {
+        while (a < audio.size() && (audio[a].head().time_stamp < v.head().time_stamp || (a > 0 && audio[a].head().time_stamp == v.head().time_stamp)))
+            all.push_back(audio[a++]);
+        all.push_back(v);
+    }
+    return all;
+}
+
 std::string writeMp4(const std::string &name, const std::vector<Frame> &frames)
 {
     const std::string out = tempPath(name);
@@ -142,14 +157,8 @@ TEST_P(Mp4AudioWriter, audio_track_is_playable_and_read_back)
         normaliseStartCodes(f);
     std::vector<Frame> audio = audioFrames(asrc, c.encodeType, kStart);
     ASSERT_GT(audio.size(), 5u);
-    // Interleave by time, as a recording does.
-    std::vector<Frame> all;
     size_t a = 0;
-    for (const Frame &v : video) {
-        while (a < audio.size() && (audio[a].head().time_stamp < v.head().time_stamp || (a > 0 && audio[a].head().time_stamp == v.head().time_stamp)))
-            all.push_back(audio[a++]);
-        all.push_back(v);
-    }
+    const std::vector<Frame> all = interleaved(video, audio, a);
     const std::string out = writeMp4(std::string("out_audio_") + c.name + ".mp4", all);
     EXPECT_EQ(codecName(out, "a"), c.codec);
     const std::vector<double> t = packetTimes(out, "a");
@@ -193,6 +202,83 @@ INSTANTIATE_TEST_SUITE_P(Codecs, Mp4AudioWriter,
                                            AudioCase{"aac", "aac48k", 10, "aac"},
                                            AudioCase{"g726", "g726", 6, "pcm_alaw"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A sound frame may come as several packs, each behind its pack header (00
+// 01, then the words that follow). The file's sample holds the sound alone
+// when every pack has its header, so that other players hear no header
+// bytes, and the reader gives the frame back as it came; a frame whose packs
+// do not all have one is kept as it came.
+TEST(Mp4Writer, sound_packs_are_stored_without_their_headers_and_given_back_as_they_came)
+{
+    struct Case {
+        const char *name;
+        size_t packs;
+        bool allHeaded; // else the first pack alone has its header
+        size_t stored;  // bytes of each sample in the file
+    };
+    const Case cases[] = {
+        {"one_pack_with_its_header", 1, true, 320},
+        {"two_packs_each_with_its_header", 2, true, 320},
+        {"four_packs_each_with_its_header", 4, true, 320},
+        {"two_packs_the_second_without_a_header", 2, false, 324},
+    };
+    const std::vector<Frame> video = [] {
+        std::vector<Frame> v = videoFrames(fixture("h264"), 2, kStart, kStep);
+        for (Frame &f : v)
+            normaliseStartCodes(f);
+        return v;
+    }();
+    const std::vector<Frame> sound = audioFrames(fixture("alaw"), 1, kStart);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each frame's 320 bytes of A-law as the row's packs.
+        std::vector<Frame> audio;
+        for (const Frame &f : sound) {
+            ASSERT_EQ(f.payloadSize(), 320u);
+            const size_t bare = 320 / c.packs;
+            Frame out;
+            out.bytes.assign(f.bytes.begin(), f.bytes.begin() + 40);
+            for (size_t i = 0; i < c.packs; ++i) {
+                if (i == 0 || c.allHeaded) {
+                    const uint8_t head[4] = {0x00, 0x01, uint8_t(bare / 2), uint8_t(bare / 2 >> 8)};
+                    out.bytes.insert(out.bytes.end(), head, head + 4);
+                }
+                out.bytes.insert(out.bytes.end(), f.payload() + i * bare, f.payload() + (i + 1) * bare);
+            }
+            out.head().FrameSize = uint32_t(out.payloadSize());
+            out.head().AudioHead.PackLen = uint16_t(c.allHeaded ? bare + 4 : out.payloadSize());
+            audio.push_back(out);
+        }
+        size_t a = 0;
+        const std::string out = writeMp4(std::string("out_packs_") + c.name + ".mp4", interleaved(video, audio, a));
+        ASSERT_GT(a, 5u);
+        const std::string sizes = run("ffprobe -v error -select_streams a:0 -show_entries packet=size -of csv=p=0 '" +
+                                      out + "'");
+        std::string want;
+        for (size_t i = 0; i < a; ++i)
+            want += std::to_string(c.stored) + "\n";
+        EXPECT_EQ(sizes, want);
+        if (c.allHeaded) {
+            // The decoded sound is the A-law alone, no header byte in it.
+            EXPECT_EQ(streamMd5(out, "a"), streamMd5(writeMp4(std::string("out_bare_") + c.name + ".mp4",
+                                                              interleaved(video, sound, a)),
+                                                     "a"));
+        }
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(out.c_str(), true), 0);
+        size_t read = 0;
+        for (const Frame &f : readRecords(rf)) {
+            if (f.head().frame_type != 'A')
+                continue;
+            ASSERT_LT(read, a);
+            const Frame &sent = audio[read++];
+            EXPECT_EQ(f.head().AudioHead.PackLen, sent.head().AudioHead.PackLen);
+            ASSERT_EQ(f.bytes.size(), sent.bytes.size()) << "sound frame " << read;
+            EXPECT_EQ(0, std::memcmp(f.payload(), sent.payload(), sent.payloadSize())) << "sound frame " << read;
+        }
+        EXPECT_EQ(read, a);
+    }
+}
 
 TEST(Mp4Writer, frames_before_the_first_key_frame_are_dropped)
 {

@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
-#include <sstream>
 
 namespace otherwriters {
 
@@ -28,10 +26,8 @@ const std::string kKey15 = " -g 15";
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 96;
-// The frame number's bits, one block of kBlock x kBlock pixels each, in the
-// top row of the picture (10 bits: pictures 0 to 1023, then again from 0).
-constexpr int kBlock = 16;
-constexpr int kBits = kWidth / kBlock;
+// The frame number is drawn as a row of blocks at the top of each picture
+// (playtest::numberedSource; 10 bits: pictures 0 to 1023, then again from 0).
 // Player message: the file's end was reached.
 constexpr unsigned kMsgEnd = 11;
 // Pictures looked at after a seek.
@@ -303,40 +299,10 @@ std::vector<WriterRow> aviLayouts()
 
 // ---- Reading the pictures ----
 
-// The frame number drawn into a picture's luma plane (its rows `stride`
-// apart), the picture being the source's turned `turns` quarter turns
-// clockwise.
-int drawnNumber(const uint8_t *luma, int stride, int turns)
-{
-    int n = 0;
-    for (int b = 0; b < kBits; ++b) {
-        const int x = b * kBlock + kBlock / 2;
-        const int y = kBlock / 2;
-        int tx = x, ty = y;
-        switch (turns) {
-        case 1: tx = kHeight - 1 - y; ty = x; break;
-        case 2: tx = kWidth - 1 - x; ty = kHeight - 1 - y; break;
-        case 3: tx = y; ty = kWidth - 1 - x; break;
-        default: break;
-        }
-        if (luma[size_t(ty) * size_t(stride) + size_t(tx)] > 128)
-            n |= 1 << b;
-    }
-    return n;
-}
-
 int turnedWidth(int turns) { return turns % 2 ? kHeight : kWidth; }
 int turnedHeight(int turns) { return turns % 2 ? kWidth : kHeight; }
 
 std::string quoted(const std::string &path) { return "'" + path + "'"; }
-
-// The frame number as blocks over a grey picture, at `fps`, for `seconds`.
-std::string numberedSource(const std::string &fps, int seconds)
-{
-    return "-f lavfi -t " + std::to_string(seconds) + " -i \"color=c=gray:s=" + std::to_string(kWidth) + "x"
-           + std::to_string(kHeight) + ":r=" + fps + ",geq=lum='if(lt(Y," + std::to_string(kBlock)
-           + "),if(mod(floor(N/pow(2,floor(X/" + std::to_string(kBlock) + "))),2),235,16),128)':cb=128:cr=128\"";
-}
 
 // ffprobe's start and duration of the file, in seconds.
 void ffprobeRange(const std::string &path, double &start, double &duration)
@@ -381,15 +347,9 @@ std::set<int> soundTypesRead(const std::string &path)
     std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
     if (!rf || rf->Open(path.c_str(), true) != 0)
         return {-2};
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-    for (;;) {
-        int size = int(buf.size());
-        if (rf->ReadFrame(buf.data(), size) != 0)
-            break;
-        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
-        if (h->frame_type == 'A')
-            types.insert(h->encode_type);
-    }
+    for (const rectest::Frame &f : rectest::readRecords(*rf))
+        if (f.head().frame_type == 'A')
+            types.insert(f.head().encode_type);
     return types;
 }
 
@@ -407,7 +367,7 @@ std::string makeFile(const WriterRow &row)
             cmd.replace(at, 3, path);
         for (size_t at; (at = cmd.find("SUBS")) != std::string::npos;)
             cmd.replace(at, 4, quoted(subs));
-        const std::string source = numberedSource(row.fps, row.source_s);
+        const std::string source = playtest::numberedSource(kWidth, kHeight, row.fps, row.source_s);
         for (size_t at; (at = cmd.find("SRC")) != std::string::npos;)
             cmd.replace(at, 3, source);
         return cmd;
@@ -457,29 +417,13 @@ void OtherWritersBase::TearDown()
 std::vector<OtherWritersBase::Shown> OtherWritersBase::ffmpegPictures(const std::string &path, double later_s,
                                                                       int turns)
 {
-    // Whole pictures, turned as ffmpeg turns them by the display matrix.
-    const std::string raw = path + ".ref.gray";
-    const std::string log = rectest::run("ffmpeg -nostdin -hide_banner -loglevel info -y -copyts -i " + quoted(path)
-                                         + " -map 0:v:0 -vf showinfo -fps_mode passthrough -pix_fmt gray "
-                                         + "-f rawvideo " + quoted(raw) + " 2>&1");
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<double> times;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find("pts_time:");
-        if (line.find("showinfo") != std::string::npos && at != std::string::npos)
-            times.push_back(kvtext::read_decimal(line.c_str() + at + 9).value - later_s);
-    }
-    const size_t frame = size_t(kWidth) * kHeight;
     std::vector<Shown> out;
-    for (size_t i = 0; i < times.size() && (i + 1) * frame <= bytes.size(); ++i) {
+    for (const playtest::NumberedPicture &p : playtest::ffmpegNumberedPictures(path, kWidth, later_s, kHeight, turns)) {
         // ffmpeg shows the frames of a fragmented file that its edit list
         // puts before the start (it reads no edit list there): they are
         // not part of the presentation, which starts at 0.
-        if (times[i] < -1e-6)
-            continue;
-        out.push_back({drawnNumber(bytes.data() + i * frame, turnedWidth(turns), turns), times[i]});
+        if (p.time_s >= -1e-6)
+            out.push_back({p.number, p.time_s});
     }
     return out;
 }
@@ -493,7 +437,7 @@ std::vector<OtherWritersBase::Shown> OtherWritersBase::shown(int turns) const
     for (const auto &p : m_renderers.pictures()) {
         if (p.width != w || p.height != h || p.i420.size() < size_t(w) * size_t(h))
             continue;
-        const int n = drawnNumber(p.i420.data(), w, turns);
+        const int n = playtest::drawnNumber(p.i420.data(), w, kWidth, kHeight, turns);
         if (!out.empty() && out.back().number == n && p.time_us == last)
             continue;
         last = p.time_us;

@@ -304,21 +304,37 @@ std::string numberedSource(int width, int height, const std::string &fps, int se
            + block + "))),2),235,16),128)':cb=128:cr=128\"";
 }
 
-int drawnNumber(const uint8_t *luma, int stride, int width)
+int drawnNumber(const uint8_t *luma, int stride, int width, int height, int turns)
 {
     int n = 0;
-    for (int b = 0; b < width / kNumberBlock; ++b)
-        if (luma[size_t(kNumberBlock / 2) * size_t(stride) + size_t(b * kNumberBlock + kNumberBlock / 2)] > 128)
+    for (int b = 0; b < width / kNumberBlock; ++b) {
+        // The block's middle as drawn, then where the turn put it.
+        const int x = b * kNumberBlock + kNumberBlock / 2;
+        const int y = kNumberBlock / 2;
+        int tx = x, ty = y;
+        switch (turns) {
+        case 1: tx = height - 1 - y; ty = x; break;
+        case 2: tx = width - 1 - x; ty = height - 1 - y; break;
+        case 3: tx = y; ty = width - 1 - x; break;
+        default: break;
+        }
+        if (luma[size_t(ty) * size_t(stride) + size_t(tx)] > 128)
             n |= 1 << b;
+    }
     return n;
 }
 
-std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int width, double later_s)
+std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int width, double later_s, int height,
+                                                    int turns)
 {
+    // Pictures shown as drawn: the row of blocks alone; turned ones whole.
+    const bool turned = turns % 4 != 0;
+    const int shownWidth = turns % 2 ? height : width;
+    const size_t frame = turned ? size_t(width) * size_t(height) : size_t(width) * kNumberBlock;
+    const std::string crop = turned ? "" : "crop=" + std::to_string(width) + ":" + std::to_string(kNumberBlock) + ":0:0,";
     const std::string raw = path + ".ref.gray";
     const std::string log = rectest::run("ffmpeg -nostdin -hide_banner -loglevel info -y -copyts -i '" + path
-                                         + "' -map 0:v:0 -vf crop=" + std::to_string(width) + ":"
-                                         + std::to_string(kNumberBlock) + ":0:0,showinfo -fps_mode passthrough "
+                                         + "' -map 0:v:0 -vf " + crop + "showinfo -fps_mode passthrough "
                                          + "-pix_fmt gray -f rawvideo '" + raw + "' 2>&1");
     std::ifstream in(raw, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -330,10 +346,9 @@ std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int
         if (line.find("showinfo") != std::string::npos && at != std::string::npos)
             times.push_back(kvtext::read_decimal(line.c_str() + at + 9).value - later_s);
     }
-    const size_t frame = size_t(width) * kNumberBlock;
     std::vector<NumberedPicture> out;
     for (size_t i = 0; i < times.size() && (i + 1) * frame <= bytes.size(); ++i)
-        out.push_back({drawnNumber(bytes.data() + i * frame, width, width), times[i]});
+        out.push_back({drawnNumber(bytes.data() + i * frame, shownWidth, width, height, turns), times[i]});
     return out;
 }
 

@@ -71,15 +71,20 @@ constexpr int kNumberBlock = 16;
 // ffmpeg's input arguments for such pictures: width x height at `fps`
 // (ffmpeg's rate text), `seconds` long.
 std::string numberedSource(int width, int height, const std::string &fps, int seconds);
-// The number drawn into a luma plane (its rows `stride` apart) `width` wide.
-int drawnNumber(const uint8_t *luma, int stride, int width);
+// The number drawn into a luma plane (its rows `stride` apart) of a picture
+// drawn `width` x `height` and shown turned `turns` quarter turns clockwise
+// (the height matters only for a turned one).
+int drawnNumber(const uint8_t *luma, int stride, int width, int height = 0, int turns = 0);
 struct NumberedPicture {
     int number;
     double time_s;
 };
-// ffmpeg's pictures of a file's first video, `width` wide, with their times
-// on the file's own time line (-copyts), less `later_s`.
-std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int width, double later_s = 0);
+// ffmpeg's pictures of a file's first video, drawn `width` wide (and `height`
+// high) and turned as ffmpeg turns them by the display matrix, `turns`
+// quarter turns clockwise, with their times on the file's own time line
+// (-copyts), less `later_s`.
+std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int width, double later_s = 0,
+                                                    int height = 0, int turns = 0);
 
 // The codes a play instance's message callback reported, from any thread.
 struct Messages {

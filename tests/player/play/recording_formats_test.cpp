@@ -70,7 +70,9 @@ const Sources &sources()
     return s;
 }
 
-enum class Packs { Bare, WithHeader };
+// How a sound frame's A-law bytes come: one pack without or with the pack
+// header, or two packs that each begin with their own header.
+enum class Packs { Bare, WithHeader, TwoWithHeaders };
 
 struct FormatRow {
     const char *name;
@@ -96,9 +98,24 @@ struct Stream {
     std::vector<Sent> sent;
 };
 
+// A sound frame's A-law bytes as `packs` packs, each behind its pack header
+// (00 01, the number of 16-bit words that follow); the length of one pack.
+size_t headedPacks(std::vector<uint8_t> &sound, size_t packs)
+{
+    const size_t bare = sound.size() / packs;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < packs; ++i) {
+        const uint16_t words = uint16_t(bare / 2);
+        const uint8_t head[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
+        out.insert(out.end(), head, head + 4);
+        out.insert(out.end(), sound.begin() + std::ptrdiff_t(i * bare), sound.begin() + std::ptrdiff_t((i + 1) * bare));
+    }
+    sound = out;
+    return bare + 4;
+}
+
 // Pictures and sound frames in turn, each at the clock's time of its 40 ms,
-// the hole left out. A sound frame is one pack: its A-law bytes, with the
-// pack header (00 01, the number of 16-bit words that follow) in front or not.
+// the hole left out. A sound frame holds its A-law bytes as the row's packs.
 Stream makeStream(const FormatRow &row)
 {
     const std::vector<rectest::Frame> pictures = rectest::videoFrames(sources().video, 1, 0, 0);
@@ -122,16 +139,14 @@ Stream makeStream(const FormatRow &row)
                 const rectest::Frame &a = sound[size_t(i)];
                 std::vector<uint8_t> payload(a.payload(), a.payload() + a.payloadSize());
                 s.sent.push_back({'A', i, t, payload});
-                if (row.packs == Packs::WithHeader) {
-                    const uint16_t words = uint16_t(payload.size() / 2);
-                    const uint8_t head[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
-                    payload.insert(payload.begin(), head, head + 4);
-                }
+                size_t packLen = payload.size();
+                if (row.packs != Packs::Bare)
+                    packLen = headedPacks(payload, row.packs == Packs::TwoWithHeaders ? 2 : 1);
                 rectest::Frame f;
                 f.bytes.assign(a.bytes.begin(), a.bytes.begin() + 40);
                 f.bytes.insert(f.bytes.end(), payload.begin(), payload.end());
                 f.head().FrameSize = uint32_t(payload.size());
-                f.head().AudioHead.PackLen = uint16_t(payload.size());
+                f.head().AudioHead.PackLen = uint16_t(packLen);
                 f.head().AudioHead.bits_per_sample = 16;
                 f.head().time_stamp = f.head().time_stamp2 = t;
                 f.head().FrameNo = uint32_t(i + 1);
@@ -257,7 +272,8 @@ TEST_P(RecordingFormats, other_tools_read_the_recording_as_the_stream_was)
 }
 
 // The client's own reader gives back every frame at its time, and every
-// sound frame's A-law bytes whole.
+// sound frame's A-law bytes whole, each pack behind the header it came with
+// (its pack length in the head handed out; an AVI hands out each pack alone).
 TEST_P(RecordingReadBack, the_clients_reader_gives_back_every_frame_at_its_time)
 {
     const FormatRow &row = GetParam();
@@ -266,23 +282,38 @@ TEST_P(RecordingReadBack, the_clients_reader_gives_back_every_frame_at_its_time)
     ASSERT_TRUE(record(s, path));
     std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
     ASSERT_TRUE(rf && rf->Open(path.c_str(), true) == 0);
+    const size_t packsSent = row.packs == Packs::TwoWithHeaders ? 2 : 1;
     std::vector<Sent> read;
+    std::vector<size_t> packsRead; // of each sound frame read
     for (const rectest::Frame &frame : rectest::readRecords(*rf)) {
         const KvFrameHead &h = frame.head();
         Sent f{char(h.frame_type), int(h.FrameNo) - 1, h.time_stamp, {}};
-        if (f.type == 'A') {
-            const uint8_t *p = frame.payload();
-            size_t n = frame.payloadSize();
-            // The pack header, where the frame came with one, is given back.
-            if (row.packs == Packs::WithHeader) {
-                EXPECT_TRUE(n >= 4 && p[0] == 0 && p[1] == 1 && size_t(p[2] | (p[3] << 8)) == (n - 4) / 2)
-                    << "sound frame " << f.number;
+        if (f.type != 'A') {
+            read.push_back(f);
+            continue;
+        }
+        const size_t packLen = row.packs == Packs::Bare ? frame.payloadSize() : h.AudioHead.PackLen;
+        ASSERT_TRUE(packLen > 4 && frame.payloadSize() % packLen == 0) << "sound frame " << f.number;
+        for (size_t at = 0; at < frame.payloadSize(); at += packLen) {
+            const uint8_t *p = frame.payload() + at;
+            size_t n = packLen;
+            if (row.packs != Packs::Bare) {
+                EXPECT_TRUE(p[0] == 0 && p[1] == 1 && size_t(p[2] | (p[3] << 8)) == (n - 4) / 2)
+                    << "sound frame " << f.number << " at " << at;
                 p += 4;
-                n = n >= 4 ? n - 4 : 0;
+                n -= 4;
             }
-            f.sound.assign(p, p + n);
+            f.sound.insert(f.sound.end(), p, p + n);
+        }
+        const size_t packs = frame.payloadSize() / packLen;
+        // The next pack of a frame handed out pack by pack.
+        if (!read.empty() && read.back().type == 'A' && read.back().number == f.number && packsRead.back() < packsSent) {
+            read.back().sound.insert(read.back().sound.end(), f.sound.begin(), f.sound.end());
+            packsRead.back() += packs;
+            continue;
         }
         read.push_back(f);
+        packsRead.push_back(packs);
     }
     rf->Close();
     for (const bool soundKind : {false, true}) {
@@ -308,6 +339,8 @@ const FormatRow kOtherToolsRead[] = {
     {"mp4_stamped_in_whole_seconds", "mp4", Packs::Bare, Clock::WholeSeconds},
     {"avi_bare_packs", "avi", Packs::Bare, Clock::Even},
     {"avi_packs_with_header", "avi", Packs::WithHeader, Clock::Even},
+    {"mp4_two_packs_each_with_header", "mp4", Packs::TwoWithHeaders, Clock::Even},
+    {"avi_two_packs_each_with_header", "avi", Packs::TwoWithHeaders, Clock::Even},
     {"avi_stamped_in_whole_seconds", "avi", Packs::Bare, Clock::WholeSeconds},
     {"mp4_sound_sent_before_its_picture", "mp4", Packs::Bare, Clock::Even, true},
     {"avi_sound_sent_before_its_picture", "avi", Packs::Bare, Clock::Even, true},
@@ -316,6 +349,7 @@ const FormatRow kOtherToolsRead[] = {
 const FormatRow kOwnOnly[] = {
     {"private_bare_packs", "rf", Packs::Bare, Clock::Even},
     {"private_packs_with_header", "rf", Packs::WithHeader, Clock::Even},
+    {"private_two_packs_each_with_header", "rf", Packs::TwoWithHeaders, Clock::Even},
     {"private_sound_sent_before_its_picture", "rf", Packs::Bare, Clock::Even, true},
 };
 const auto rowName = [](const auto &info) { return std::string(info.param.name); };
