@@ -17,6 +17,7 @@
 #include "KvThemeResources.h"
 #include "KvVideoSink.h"
 #include "KvWideLetters.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PlayTestUtil.h"
@@ -548,7 +549,12 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
 // No clip runs, nothing is written, and the refusal is told.
 TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_and_told)
 {
-    const RecordFolder folder(QStringLiteral("/proc/kv-no-such-folder"));
+    // A file where the record folder should be: it cannot be made.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
+    const RecordFolder folder(blocked);
     kvChannelData channel;
     channel.setID(102);
     channel.setTreeItemName(QStringLiteral("Gate"));
@@ -564,7 +570,7 @@ TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_and_told)
     EXPECT_EQ(window.m_strClipPicture, QString());
     ASSERT_EQ(recording.count(), 1);
     EXPECT_FALSE(recording.at(0).at(0).toBool());
-    EXPECT_EQ(shown(), LoadStringFromID(261));
+    EXPECT_EQ(shown(), LoadStringFromID(kvwritefolder::kRecordingNoFolder).arg(kvwritefolder::shortPath(blocked)));
     EXPECT_EQ(QFileInfo::exists(picture), pictureBefore);
     EXPECT_TRUE(window.m_bPlaying);
     window.stop();
