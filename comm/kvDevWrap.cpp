@@ -160,6 +160,24 @@ void kvDevWrap::postQueryTempMsg(void *dev, int command, int param, void *data, 
     emit postQueryTemp(dev, command, param, data, length, messageNo, receiver, reply, replyLength);
 }
 
+void kvDevWrap::postDeviceJob(void *dev, std::function<void()> job)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tasks.insert(dev, false);
+    }
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, dev, job] {
+            if (!ExecutingTask(dev))
+                return;
+            if (job)
+                job();
+            ExecuComplete(dev);
+        },
+        Qt::QueuedConnection);
+}
+
 void kvDevWrap::RemoveWebRemoteMap(QObject *receiver)
 {
     QMutexLocker lock(&m_mutex);

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <functional>
+
 class kvDevWrap;
 
 // Runs on the worker thread; its owner outlives it (the owner's destructor
@@ -54,6 +56,13 @@ public:
                                QObject *receiver);
     void postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
                           QObject *receiver, void *reply, int replyLength);
+
+    // A request of the caller's own that waits for the device (a PTZ
+    // command, a preset list, the picture parameters of a live window): run
+    // in turn like the tasks above, dropped when the device is removed before
+    // the worker reaches it, and the device freed only after it ended. The
+    // job tells its caller itself (queued to the caller's thread).
+    void postDeviceJob(void *dev, std::function<void()> job);
 
     void RemoveWebRemoteMap(QObject *receiver);
     bool isIntab(QObject *receiver);

@@ -9,6 +9,7 @@
 #include "KvPlayer.h"
 #include "Model_MsgHelper.h"
 #include "KvVideoScreenLayoutMenu.h"
+#include "KvStallWatch.h"
 #include "KvTestSlowdown.h"
 #include "base_instance.h"
 
@@ -127,36 +128,7 @@ TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_i
     page->stopAll();
 }
 
-// How long the window's thread leaves its event loop unturned: a heartbeat
-// every 10 ms, the longest time between two of them (up to now).
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_beat.setInterval(kBeatMs);
-        QObject::connect(&m_beat, &QTimer::timeout, [this] { beat(); });
-        m_clock.start();
-        m_beat.start();
-    }
-    qint64 longestMs()
-    {
-        beat();
-        return m_longest;
-    }
-
-private:
-    static constexpr int kBeatMs = 10;
-    void beat()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
+using kvtest::StallWatch;
 
 // A recorder slow to answer a seek (3 s), or one that never answers it: the
 // window's thread does not wait for it. The protocol clock runs at real
