@@ -129,6 +129,9 @@ public:
     void startDevLockTimedown();
     void stopDevLockTimedown();
     QString getDevLoginStatus() const;
+    // Not logged in because its host name did not resolve (not known, or the
+    // name server did not answer): getDevLoginStatus() names the cause.
+    bool hostNameUnresolved() const { return !m_logined && m_nameLookup != NameLookup::Held; }
 
     // ---- replaced device certificate (state 20) ----
     // Key of the device's pin ("address:port") and the SHA-256 fingerprints

@@ -479,7 +479,7 @@ constexpr StateText kStateTexts[] = {
 QString DeviceIteminfo::getDevLoginStatus() const
 {
     // Not reached because its host name did not resolve: said so, with the name.
-    if (!m_logined && m_nameLookup != NameLookup::Held)
+    if (hostNameUnresolved())
         return LoadStringFromID(m_nameLookup == NameLookup::NotKnown ? kTextHostNotKnown : kTextNameServerSilent)
             .arg(m_address);
     for (const StateText &entry : kStateTexts) {

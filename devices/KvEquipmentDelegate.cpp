@@ -7,6 +7,7 @@
 #include "KvImageButtons.h"
 #include "ResFun.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QJsonObject>
@@ -57,6 +58,16 @@ SSPushButton *makeButton(const char *image)
 }
 
 QVariant role(const QModelIndex &index, int r) { return index.data(r); }
+
+// The device of a table row, through the sort proxy.
+const DeviceIteminfo *deviceOfRow(const QModelIndex &index)
+{
+    QModelIndex source = index;
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(source.model()))
+        source = proxy->mapToSource(source);
+    auto *model = qobject_cast<const KvEquipmentModel *>(source.model());
+    return model ? model->getDeviceByRow(source.row()) : nullptr;
+}
 
 bool vendorHasSettings(const QModelIndex &index)
 {
@@ -178,6 +189,11 @@ QString KvEquipmentDelegate::statusToolTip(const QModelIndex &index)
     const int code = role(index, KvEquipmentModel::DevUpgradeStatusRole).toInt();
     if (state == kUpgradeRunning) {
         text = LoadStringFromID(code == 1 || code == 19 ? kUpgradeRunningText : kUpgradeWaitingText);
+    } else if (const DeviceIteminfo *device = deviceOfRow(index);
+               state == kUpgradeNone && device && device->hostNameUnresolved()) {
+        // Not reached because its host name did not resolve: the cause, as the
+        // device tree tells it.
+        text = device->getDevLoginStatus();
     } else if (state == kUpgradeNone) {
         const QJsonObject lock = role(index, KvEquipmentModel::DevLockInfoRole).toJsonObject();
         const int status = lock.value(QStringLiteral("m_nConnStatus")).toInt();

@@ -317,6 +317,9 @@ void Widget_Device_Add::Init()
     if (device->m_connectStatus == kLockedState) {
         device->stopDevLockTimedown();
         m_lockTimer->start();
+    } else if (device->hostNameUnresolved()) {
+        // The cause, as the device tree tells it.
+        m_pDevLoginStatus->setText(device->getDevLoginStatus());
     } else {
         m_pDevLoginStatus->setText(text(stateText(device->m_connectStatus)));
     }

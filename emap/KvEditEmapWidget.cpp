@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
+#include "KvEmapDialogs.h"
 #include "KvEmapDrop.h"
 #include "KvEmapHotRegionDialog.h"
 #include "KvEmapObjectDialog.h"
@@ -168,11 +169,12 @@ void KvEditEmapWidget::init(KvEmap *map, int width, int height)
     clearObjectWidgets();
     m_picture = QPixmap();
     if (map) {
-        QFile file(map->path);
-        if (file.open(QIODevice::ReadOnly))
-            m_picture.loadFromData(file.readAll());
-        else
-            m_picture = QPixmap(map->path);
+        QSize refused;
+        m_picture = kvemap::loadMapPicture(map->path, &refused);
+        if (refused.isValid()) {
+            if (Model_MsgHelper *msg = Msg())
+                msg->setMsg(KvCreateEmapWidget::tooLargeText(refused), kMessageMs);
+        }
     }
     m_thumb->init(map, m_picture);
     const int W = width ? width : this->width();

@@ -3,6 +3,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvEmap.h"
+#include "KvEmapDialogs.h"
 #include "KvEmapTable.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -504,7 +505,7 @@ widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(KvEmap *map, QWid
 {
     m_map = map;
     if (map)
-        m_picture = QPixmap(map->path);
+        m_picture = kvemap::loadMapPicture(map->path);
 }
 
 widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(QWidget *parent) : QWidget(parent)
@@ -535,7 +536,10 @@ widget_emap_thumbnails_preview::widget_emap_thumbnails_preview(QWidget *parent) 
 
 void widget_emap_thumbnails_preview::setStyle() { m_area->setObjectName(QStringLiteral("EMapFullwidget")); }
 
-void widget_emap_thumbnails_preview::modifyPiclable(KvEmap *map) { init(map, map ? QPixmap(map->path) : QPixmap()); }
+void widget_emap_thumbnails_preview::modifyPiclable(KvEmap *map)
+{
+    init(map, map ? kvemap::loadMapPicture(map->path) : QPixmap());
+}
 
 void widget_emap_thumbnails_preview::setPicLable(KvEmap *map)
 {

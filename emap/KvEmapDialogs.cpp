@@ -175,6 +175,23 @@ kvemap::PictureCheck kvemap::checkPicture(const QString &path, QSize *size)
     return PictureCheck::Taken;
 }
 
+QPixmap kvemap::loadMapPicture(const QString &path, QSize *refused)
+{
+    QSize size;
+    if (checkPicture(path, &size) == PictureCheck::TooLarge) {
+        if (refused)
+            *refused = size;
+        return QPixmap();
+    }
+    QPixmap picture;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        picture.loadFromData(file.readAll());
+    else
+        picture = QPixmap(path);
+    return picture;
+}
+
 // ---- create ---------------------------------------------------------------------------
 
 KvCreateEmapWidget::KvCreateEmapWidget(QWidget *parent) : Widget_DialogBase(parent)

@@ -3,6 +3,7 @@
 // copy of a chosen picture into the installation's "E-Map" folder.
 #include <QMap>
 #include <QPersistentModelIndex>
+#include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -46,6 +47,10 @@ enum class PictureCheck { Taken, NotPicture, TooLarge };
 // Whether the file is a picture of a size a map can take, judged by its
 // header before anything is decoded; `size` gets its size when known.
 PictureCheck checkPicture(const QString &path, QSize *size = nullptr);
+// A map's stored picture, decoded only when its header gives a size a map
+// can take: a map stored before the check may hold a larger one, which is
+// not decoded (null), and `refused` gets its size.
+QPixmap loadMapPicture(const QString &path, QSize *refused = nullptr);
 // A refused field of the e-map dialogs: the focus goes there and a tooltip
 // under it says what is asked.
 void showFieldTip(QWidget *field, int textId);

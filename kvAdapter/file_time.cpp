@@ -33,14 +33,20 @@ std::string file_time_text(uint64_t begin, uint64_t end)
     return pbutil::write_styled(v);
 }
 
+// A file the player opened without a time range: it cannot be played (a
+// range of 0 to 0 told as the file's had it played with nothing to move in).
+constexpr int kNoTimeRange = -2;
+
 // Reads the open file's range, closes and destroys the instance, writes the text.
 int finish_file_time(void *player, char *out, int size)
 {
     uint64_t begin = 0;
     uint64_t end = 0;
-    KvPlayGetPlayFileTimeRange(player, &begin, &end);
+    const int range = KvPlayGetPlayFileTimeRange(player, &begin, &end);
     KvPlayClosePlayFile(player);
     KvPlayDestroyPlayInstance(player);
+    if (range != 0)
+        return kNoTimeRange;
     const std::string text = file_time_text(begin, end);
     if (text.empty() || !out || size <= 0 || text.size() >= size_t(size))
         return -6;

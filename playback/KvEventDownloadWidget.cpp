@@ -230,7 +230,13 @@ void KvEventDownloadWidget::tableItemChangedRsp()
                                                     : QString::asprintf("%0.2fMB", m_totalSize));
 }
 
-void KvEventDownloadWidget::doComboBoxTextChanged() { m_comboxfilepath->setToolTip(m_comboxfilepath->currentText()); }
+void KvEventDownloadWidget::doComboBoxTextChanged()
+{
+    // The box tells only the operator's pick: a disk mounted on that folder
+    // now is away once unmounted, not a plain folder.
+    kv::noteChosenFolder(m_comboxfilepath->currentText());
+    m_comboxfilepath->setToolTip(m_comboxfilepath->currentText());
+}
 
 bool KvEventDownloadWidget::getEncry() const { return kvplaybackbackup::formatNeedsPassword(m_format); }
 

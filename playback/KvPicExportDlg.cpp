@@ -94,8 +94,12 @@ void KvPicExportDlg::browse()
     dialog.m_option = QFileDialog::ShowDirsOnly;
     dialog.m_strDir = m_folder->text();
     dialog.showDialog();
-    if (!dialog.m_strFile.isEmpty())
-        m_folder->setText(dialog.m_strFile);
+    if (dialog.m_strFile.isEmpty())
+        return;
+    // The operator's pick: a disk mounted on it now is away once unmounted,
+    // not a plain folder.
+    kv::noteChosenFolder(dialog.m_strFile);
+    m_folder->setText(dialog.m_strFile);
 }
 
 void KvPicExportDlg::save()

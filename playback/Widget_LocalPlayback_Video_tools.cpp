@@ -138,9 +138,11 @@ void Widget_LocalPlayback_Video::record()
     const QString clip = FileSearch::getRecordFileName(start, m_pChannel, FileSearch::PlaybackRecord, 0, true, false);
     // A clip needs a file to go to: without a name nothing is asked of the
     // player.
+    // A refused clip is told whether or not saved paths are shown, with the
+    // folder and why when the folder refused it: silence read as a clip
+    // that runs.
     if (clip.isEmpty()) {
-        if (show)
-            showMessage(LoadStringFromID(kLtTextClipRefused), false, 0);
+        showMessage(kvwritefolder::recordingFailedText(clip, kLtTextClipRefused), false, 0);
         emit updateVideoRecord(m_bRecording);
         return;
     }
@@ -165,8 +167,8 @@ void Widget_LocalPlayback_Video::record()
         }
         if (show)
             showMessage(LoadStringFromID(kLtTextClipStarted), true, 0);
-    } else if (show) {
-        showMessage(LoadStringFromID(kLtTextClipRefused), false, 0);
+    } else {
+        showMessage(kvwritefolder::recordingFailedText(m_strClipFile, kLtTextClipRefused), false, 0);
     }
     emit updateVideoRecord(m_bRecording);
 }

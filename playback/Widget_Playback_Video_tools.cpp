@@ -171,7 +171,10 @@ void Widget_Playback_Video::record()
     const int r = !m_bRemote ? devBase::startLocalRecord(localVendor(), m_playHandle, request.constData())
                              : m_dev ? m_dev->startRecord(m_playHandle, request.constData()) : -1;
     if (r != 0) {
-        errorMessage(kMsgRecordStartFailed, true);
+        // Told whether or not saved paths are shown, with the folder and why
+        // when the folder refused it: silence read as a clip that runs.
+        Msg()->setMsg(kvwritefolder::recordingFailedText(path, kMsgRecordStartFailed), false, 0, false, kMessageMs,
+                      true);
     } else {
         auto *entry = new KvLocalRecordFileInfo;
         entry->deviceId = m_channel->getDeviceID();
@@ -200,11 +203,14 @@ void Widget_Playback_Video::recordAgainOnNewSession()
     if (!m_recordAgain)
         return;
     m_recordAgain = false;
+    // A start the player refused is told by record() with its folder and
+    // why; one that could not be asked for (nothing plays) here.
+    const bool canAsk = m_channel && m_bPlaying && m_playHandle;
     if (!m_bRecording)
         record();
     if (m_bRecording)
         Msg()->setMsg(LoadStringFromID(kMsgClipAgain), true, 0, false, kMessageMs, true);
-    else
+    else if (!canAsk)
         errorMessage(kMsgRecordStartFailed, false);
 }
 

@@ -4,6 +4,7 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvFileDialog.h"
+#include "KvFolderAccess.h"
 #include "KvLocalDiskInfo.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
@@ -64,6 +65,7 @@ bool chooseFolder(QString &folder)
     if (dialog.m_fileList.isEmpty())
         return false;
     folder = dialog.m_fileList.first();
+    kv::noteChosenFolder(folder);
     return true;
 }
 

@@ -22,7 +22,9 @@ int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *
 // Free MiB of the folder's volume (0 when it cannot be read), shown in the
 // two labels, which are visible only when it could be read.
 quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
-// Asks for a folder starting at `folder`; true with the choice.
+// Asks for a folder starting at `folder`; true with the choice, which is
+// noted as the operator's (kv::noteChosenFolder: a disk mounted on it now
+// is away once unmounted, not a plain folder).
 bool chooseFolder(QString &folder);
 // Whether downloads of these channels' recordings into `folder` get paths
 // a download can take (devBase::downloadPathFits); otherwise the operator

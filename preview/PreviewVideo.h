@@ -225,11 +225,11 @@ public:
         uchar packed = 0; // bits 0-1 colour mode, 2-5 display rule, 6 show-default
         uchar gamma = 0;
     };
-    // Asks the device for the channel's picture parameters (blocking);
-    // false when there is no device handle or the query fails.
-    bool queryRgbInfo();
-    void getRgbInfo(uchar &chroma, uchar &ruvoziness, uchar &contrast, uchar &saturation, uchar &sharpness,
-                    uchar &colourMode);
+    // Asks the device for the channel's picture parameters on the device
+    // worker. rgbInfoRead tells the outcome on the GUI thread, with rgbInfo()
+    // holding the answer (every value zero when there is no device handle or
+    // the query fails); at once when nothing could be asked.
+    void queryRgbInfo();
     void setRgbInfo(uchar, uchar, uchar, uchar, uchar, bool) {}
     RgbInfo rgbInfo() const { return m_rgb; }
     // The control bar covers the bottom of the window (height in pixels).
@@ -380,6 +380,7 @@ public:
 
 signals:
     void videoStatusChanged();
+    void rgbInfoRead(bool ok);
     void ChNStalkStatusChanged();
     void stopAllPreview();
     void SendActivatePreviewSig();
@@ -411,6 +412,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void rgbInfoAnswered(int result, const QByteArray &text);
     // A status of the device's session: a window that waits for its new
     // session plays once the device is logged in.
     void deviceSessionStatus();

@@ -12,11 +12,14 @@
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvDevWrap.h"
 #include "kvVendorDispatch.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -84,26 +87,41 @@ void PreviewVideo::drawHddAlarmPic(int value, bool)
     publishDrawState();
 }
 
-bool PreviewVideo::queryRgbInfo()
+void PreviewVideo::queryRgbInfo()
 {
-    m_rgb = RgbInfo();
-    if (!m_conn || !m_conn->m_devHandle) {
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (!m_conn || !m_conn->m_devHandle || !wrap) {
         qDebug() << "Query RGB Param failed!";
-        return false;
+        rgbInfoAnswered(-1, QByteArray());
+        return;
     }
     const QJsonObject request{{QStringLiteral("message"), kMsgPictureParams},
                               {QStringLiteral("type"), m_nChNo},
                               {QStringLiteral("data"), QString()}};
     const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    std::unique_ptr<char[]> answer(new char[kParamAnswerBytes]());
-    const int r = qt_query_param(VendorType(m_conn->m_vendorType), m_conn->m_devHandle, json.constData(), answer.get(),
-                                 kParamAnswerBytes);
-    // The answer is read up to its end or the buffer's, whichever comes first.
-    const QByteArray text(answer.get(), int(qstrnlen(answer.get(), kParamAnswerBytes)));
+    const VendorType vendor = VendorType(m_conn->m_vendorType);
+    void *handle = m_conn->m_devHandle;
+    // The device is freed only after a query that took it ended.
+    wrap->postDevJob(
+        handle, this,
+        [json, vendor, handle](QByteArray &reply) {
+            std::unique_ptr<char[]> answer(new char[kParamAnswerBytes]());
+            const int r = qt_query_param(vendor, handle, json.constData(), answer.get(), kParamAnswerBytes);
+            // The answer is read up to its end or the buffer's, whichever comes first.
+            reply = QByteArray(answer.get(), int(qstrnlen(answer.get(), kParamAnswerBytes)));
+            return r;
+        },
+        [this](int r, const QByteArray &text) { rgbInfoAnswered(r, text); });
+}
+
+void PreviewVideo::rgbInfoAnswered(int r, const QByteArray &text)
+{
+    m_rgb = RgbInfo();
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (r < 0 || !doc.isObject()) {
         qDebug() << "Query RGB Param failed!";
-        return false;
+        emit rgbInfoRead(false);
+        return;
     }
     const QJsonObject o = doc.object();
     auto byte = [&o](const char *key) { return uchar(o.value(QLatin1String(key)).toInt()); };
@@ -114,19 +132,7 @@ bool PreviewVideo::queryRgbInfo()
     m_rgb.sharpness = byte("Sharpness");
     m_rgb.gamma = byte("Gamma");
     m_rgb.packed = uchar((byte("ColorMode") & 3) | ((byte("DisplayRule") & 15) << 2) | ((byte("ShowDefault") & 1) << 6));
-    return true;
-}
-
-void PreviewVideo::getRgbInfo(uchar &chroma, uchar &ruvoziness, uchar &contrast, uchar &saturation, uchar &sharpness,
-                              uchar &colourMode)
-{
-    queryRgbInfo();
-    chroma = m_rgb.chroma;
-    ruvoziness = m_rgb.ruvoziness;
-    contrast = m_rgb.contrast;
-    saturation = m_rgb.saturation;
-    sharpness = m_rgb.sharpness;
-    colourMode = m_rgb.packed & 3;
+    emit rgbInfoRead(true);
 }
 
 void PreviewVideo::setFisheyeWindowHooks(FisheyeWindowHooks hooks)

@@ -832,9 +832,19 @@ void VideoControlBarManager::loadRgbPanel()
     PreviewVideo *v = m_pRgbWindow ? m_pRgbWindow->video() : nullptr;
     if (!v)
         return;
-    uchar chroma = 0, ruvoziness = 0, contrast = 0, saturation = 0, sharpness = 0, colourMode = 0;
-    v->getRgbInfo(chroma, ruvoziness, contrast, saturation, sharpness, colourMode);
-    m_pRgbPanel->setValues(chroma, ruvoziness, contrast, saturation, sharpness);
+    // The values come once the device answered; the panel is not held meanwhile.
+    connect(v, &PreviewVideo::rgbInfoRead, this, &VideoControlBarManager::showRgbInfo, Qt::UniqueConnection);
+    v->queryRgbInfo();
+}
+
+void VideoControlBarManager::showRgbInfo()
+{
+    auto *v = qobject_cast<PreviewVideo *>(sender());
+    // An answer for a window the pop-up no longer shows is not its.
+    if (!v || !m_pRgbWindow || m_pRgbWindow->video() != v)
+        return;
+    const PreviewVideo::RgbInfo rgb = v->rgbInfo();
+    m_pRgbPanel->setValues(rgb.chroma, rgb.ruvoziness, rgb.contrast, rgb.saturation, rgb.sharpness);
 }
 
 void VideoControlBarManager::OnRGBBtnClick()

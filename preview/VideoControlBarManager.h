@@ -15,6 +15,7 @@
 #include <optional>
 
 class DeviceIteminfo;
+class devBase;
 class PTZControlWidget;
 class PTZControlWidgetVer2;
 class QStackedWidget;
@@ -189,7 +190,10 @@ public:
     static constexpr int kMakerRecordBytes = 104;
     static constexpr int kMakerNameBytes = 96;
     static constexpr int kMakerRenameBytes = 32;
-    bool getCruisePreset(DeviceIteminfo *device, quint64 channel);
+    // Asks the device for the channel's preset list on the device worker;
+    // the list reaches the panel once the device answered, and a broken or
+    // refused answer leaves the panel as it was.
+    void getCruisePreset(DeviceIteminfo *device, quint64 channel);
     bool setPresetInfo(const char *text, int size);
     bool sethikPresetInfo(DeviceIteminfo *device, const char *table);
     static QString GetCorrectUnicode(const QByteArray &bytes);
@@ -313,6 +317,7 @@ private:
     PreviewRgbPanel *m_pRgbPanel = nullptr;
     QPointer<PreviewVideoFrame> m_pRgbWindow; // the window the colour pop-up shows
     void loadRgbPanel();
+    void showRgbInfo();
 
     // ---- PTZ side ----
     void createPtzDialog();
@@ -321,6 +326,13 @@ private:
     bool postPtz(DeviceIteminfo *device, const QString &path, const QJsonObject &data, int type);
     void showText(const QString &text, bool success = false);
     void ptzLog(kvChannelData *channel);
+    // A request that waits for the session's answer runs on the parameter
+    // worker, in posting order; `answered` gets its result on the GUI
+    // thread, and never once this manager went.
+    void askDevice(devBase *conn, std::function<int()> request, std::function<void(int)> answered);
+    void sessionPtzAnswered(kvChannelData *channel, bool start, int result);
+    void presetsAnswered(DeviceIteminfo *device, int factory, int result, const QByteArray &buffer);
+    void sessionPresetAnswered(kvChannelData *channel, const QString &op, int row, int time, int result);
     bool isHttpWay(DeviceIteminfo *device) const;
     void presetAnswer(DeviceIteminfo *device, const QJsonObject &sent, bool ok, const QJsonObject &obj);
     void setwidgetheight(const QJsonObject &obj);

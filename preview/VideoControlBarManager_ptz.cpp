@@ -23,9 +23,11 @@
 #include "httpObj.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvDevWrap.h"
 #include "previewPTZ.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QJsonArray>
@@ -625,11 +627,10 @@ void VideoControlBarManager::ptzNormalRes(int Type, bool flag, int Speed, QStrin
             return;
         const QByteArray json =
             QJsonDocument(sessionNormalRequest(Type, flag, Speed, c->getNO())).toJson(QJsonDocument::Compact);
-        const int r = d->m_conn->ptzOperator(json.constData());
-        if (r == -18)
-            message(kMsgNoPtzRight);
-        else if (r == 0 && flag)
-            ptzLog(c);
+        devBase *conn = d->m_conn;
+        QPointer<kvChannelData> channel(c);
+        askDevice(conn, [conn, json] { return conn->ptzOperator(json.constData()); },
+                  [this, channel, flag](int r) { sessionPtzAnswered(channel, flag, r); });
         return;
     }
     QJsonObject data;
@@ -784,34 +785,56 @@ void VideoControlBarManager::ptzPresetRes(int Row, int Type, int Time, int speed
                                   {QStringLiteral("token"), token},
                                   {QStringLiteral("name"), name},
                                   {QStringLiteral("time"), time}};
-        const int r = d->m_conn->ptzOperator(QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
-        // A refused set or clear changed nothing on the device: the table and
-        // the bookkeeping stay, or they would show a preset the camera lacks (or
-        // hide one it holds). Nothing more is said of it; a call changes neither
-        // and is logged anyway.
-        if (r != 0 && op != QLatin1String("call"))
-            return;
-        if (op == QLatin1String("set")) {
-            if (!c->m_presetTimes.contains(n)) {
-                ++c->m_presetCount;
-                c->m_presetList.append(n);
-                c->m_presetTimes.insert(n, time);
-            } else {
-                c->m_presetTimes.insert(n, time);
-                m_pPtzCtrl->SetAllCruise(c->m_presetTimes);
-            }
-            m_pPtzCtrl->presetEditSuccess(Row);
-        } else if (op == QLatin1String("clear")) {
-            if (c->m_presetTimes.contains(n)) {
-                --c->m_presetCount;
-                c->m_presetList.removeOne(n);
-                c->m_presetTimes.remove(n);
-            }
-            m_pPtzCtrl->presetDeleteSuccess(Row);
-        }
+        const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        devBase *conn = d->m_conn;
+        QPointer<kvChannelData> channel(c);
+        askDevice(conn, [conn, json] { return conn->ptzOperator(json.constData()); },
+                  [this, channel, op, Row, time](int r) { sessionPresetAnswered(channel, op, Row, time, r); });
+        return;
     }
     if (op == QLatin1String("call"))
         ptzLog(c);
+}
+
+void VideoControlBarManager::sessionPresetAnswered(kvChannelData *c, const QString &op, int row, int time, int r)
+{
+    if (!c)
+        return; // the channel went while the device answered
+    // A refused set or clear changed nothing on the device: the table and
+    // the bookkeeping stay, or they would show a preset the camera lacks (or
+    // hide one it holds). Nothing more is said of it; a call changes neither
+    // and is logged anyway.
+    if (op == QLatin1String("call")) {
+        ptzLog(c);
+        return;
+    }
+    if (r != 0)
+        return;
+    // The table shows the selected channel: a preset of another channel only
+    // changes that channel's books.
+    const bool shown = m_pSelVideo && m_pSelVideo->channel() == c;
+    const int n = row + 1;
+    if (op == QLatin1String("set")) {
+        if (!c->m_presetTimes.contains(n)) {
+            ++c->m_presetCount;
+            c->m_presetList.append(n);
+            c->m_presetTimes.insert(n, time);
+        } else {
+            c->m_presetTimes.insert(n, time);
+            if (shown)
+                m_pPtzCtrl->SetAllCruise(c->m_presetTimes);
+        }
+        if (shown)
+            m_pPtzCtrl->presetEditSuccess(row);
+    } else if (op == QLatin1String("clear")) {
+        if (c->m_presetTimes.contains(n)) {
+            --c->m_presetCount;
+            c->m_presetList.removeOne(n);
+            c->m_presetTimes.remove(n);
+        }
+        if (shown)
+            m_pPtzCtrl->presetDeleteSuccess(row);
+    }
 }
 
 void VideoControlBarManager::ptzPresetResVer2(int Row, int Type, int time, int speed, QString name)
@@ -881,11 +904,29 @@ void VideoControlBarManager::ptzCruiseRes(int Intervals, bool flag, int Speed)
         request.insert(QStringLiteral("Ppsarray"), presets);
         request.insert(QStringLiteral("PpCount"), c->m_presetCount);
     }
-    const int r = d->m_conn->ptzOperator(QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
+    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    devBase *conn = d->m_conn;
+    QPointer<kvChannelData> channel(c);
+    askDevice(conn, [conn, json] { return conn->ptzOperator(json.constData()); },
+              [this, channel, flag](int r) { sessionPtzAnswered(channel, flag, r); });
+}
+
+void VideoControlBarManager::sessionPtzAnswered(kvChannelData *channel, bool start, int r)
+{
     if (r == -18)
         message(kMsgNoPtzRight);
-    else if (r == 0 && flag)
-        ptzLog(c);
+    else if (r == 0 && start && channel)
+        ptzLog(channel); // an operator's command, once
+}
+
+void VideoControlBarManager::askDevice(devBase *conn, std::function<int()> request, std::function<void(int)> answered)
+{
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (!conn || !wrap)
+        return;
+    wrap->postDevJob(
+        conn->m_devHandle, this, [request](QByteArray &) { return request(); },
+        [answered](int r, const QByteArray &) { answered(r); });
 }
 
 void VideoControlBarManager::ptzUtcProtocol(int type, QString utc)
@@ -1114,26 +1155,38 @@ QString VideoControlBarManager::GetCorrectUnicode(const QByteArray &bytes)
     return gbk ? gbk->toUnicode(bytes) : text;
 }
 
-bool VideoControlBarManager::getCruisePreset(DeviceIteminfo *device, quint64 channel)
+void VideoControlBarManager::getCruisePreset(DeviceIteminfo *device, quint64 channel)
 {
     if (!device || !device->m_conn)
-        return false;
+        return;
     const QByteArray query = ptz_presets::queryText(channel);
     const int factory = device->getfactoryType();
     const int size = factory == 3 ? kOnvifAnswerBytes : factory == 1 ? kMakerRecords * kMakerRecordBytes : 0;
-    QByteArray buffer(size, '\0');
-    int r = device->m_conn->queryParamConfig(query.constData(), buffer.data(), buffer.size());
-    if (r == ptz_presets::kBufferTooSmall) {
-        buffer = QByteArray(kOnvifRetryBytes, '\0');
-        r = device->m_conn->queryParamConfig(query.constData(), buffer.data(), buffer.size());
-    }
-    if (r != 0)
-        return false;
+    // The answer's buffer is the request's own: the worker fills it, the GUI
+    // thread reads it only once the request returned.
+    auto buffer = QSharedPointer<QByteArray>::create(size, '\0');
+    devBase *conn = device->m_conn;
+    QPointer<DeviceIteminfo> asked(device);
+    askDevice(
+        conn, [conn, query, buffer] {
+            int r = conn->queryParamConfig(query.constData(), buffer->data(), buffer->size());
+            if (r == ptz_presets::kBufferTooSmall) {
+                *buffer = QByteArray(kOnvifRetryBytes, '\0');
+                r = conn->queryParamConfig(query.constData(), buffer->data(), buffer->size());
+            }
+            return r;
+        },
+        [this, asked, factory, buffer](int r) { presetsAnswered(asked, factory, r, *buffer); });
+}
+
+void VideoControlBarManager::presetsAnswered(DeviceIteminfo *device, int factory, int r, const QByteArray &buffer)
+{
+    if (!device || r != 0)
+        return;
     if (factory == 3)
-        return setPresetInfo(buffer.constData(), buffer.size());
-    if (factory == 1 && buffer.size() >= kMakerRecords * kMakerRecordBytes)
-        return sethikPresetInfo(device, buffer.constData());
-    return false;
+        setPresetInfo(buffer.constData(), buffer.size());
+    else if (factory == 1 && buffer.size() >= kMakerRecords * kMakerRecordBytes)
+        sethikPresetInfo(device, buffer.constData());
 }
 
 bool VideoControlBarManager::setPresetInfo(const char *text, int size)
@@ -1204,7 +1257,10 @@ void VideoControlBarManager::changehikPresetInfo(int token, QString name)
                                                               {QStringLiteral("channel"), double(c->getNO())}})
                                         .toJson(QJsonDocument::Compact);
             QByteArray out(record, kMakerRecordBytes);
-            d->m_conn->setParamConfig(text.constData(), out.data());
+            devBase *conn = d->m_conn;
+            // Nothing is told of the answer: the table keeps the new name.
+            askDevice(conn, [conn, text, out]() mutable { return conn->setParamConfig(text.constData(), out.data()); },
+                      [](int) {});
         }
         return;
     }

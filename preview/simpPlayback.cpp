@@ -42,6 +42,11 @@ constexpr int kMsgPlayTip = 190;
 constexpr int kMsgSoundTip = 253;
 constexpr int kMsgReturnTip = 219;
 constexpr int kMsgSeekRefused = 4527;
+constexpr int kMsgSeekRefusedEnded = 4640;
+constexpr int kMsgStreamNotOpened = 4641;
+// A stream the device keeps refusing is asked for again every second: the
+// second refusal in a row ends the play.
+constexpr int kOpenFailuresTold = 2;
 constexpr int kPlayerReset = 2;
 
 void loadIcon(KvClientSvgPushBtn *b, const char *name)
@@ -393,6 +398,7 @@ void simpPlayback::startPlayback()
     m_playID = c->startRemotePlay(p);
     if (!m_playID)
         return;
+    m_openFailures = 0;
     m_bPortrait = false;
     // Other makers' players draw at once; the line's own say so with their
     // first rendered picture.
@@ -523,6 +529,16 @@ void simpPlayback::customEvent(QEvent *event)
         emit restorePreviewSig();
     } else if (status == QLatin1String("device playback")) {
         message(kMsgDevicePlayback);
+    } else if (status == QLatin1String(KV_STATUS_SEEK_REFUSED)) {
+        message(kMsgSeekRefused);
+    } else if (status == QLatin1String("open stream success")) {
+        m_openFailures = 0;
+    } else if (m_playID && (status == QLatin1String(KV_STATUS_SEEK_REFUSED_ENDED) ||
+                            (status == QLatin1String("open stream failed") && ++m_openFailures >= kOpenFailuresTold))) {
+        // Nothing plays: told, and the window is not left black as if it
+        // played (the return button gives the live view back).
+        message(status == QLatin1String("open stream failed") ? kMsgStreamNotOpened : kMsgSeekRefusedEnded);
+        stopPlayback();
     }
 }
 
@@ -585,8 +601,13 @@ void simpPlayback::reposPlayback(const QString &time)
     if (!m_playID || !c)
         return;
     const QJsonObject json{{QStringLiteral("curDateTime"), time}};
-    if (c->switchRemotePlayTime(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData()) != 0)
-        message(kMsgSeekRefused);
+    // The seek returns once the recording is asked for there; the device's
+    // answer comes later as a status. A refusal here means the session has
+    // no stream left to play from.
+    if (c->switchRemotePlayTime(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData()) != 0) {
+        message(kMsgSeekRefusedEnded);
+        stopPlayback();
+    }
 }
 
 void simpPlayback::playback()
@@ -671,6 +692,8 @@ void simpPlayback::goOnOnNewSession()
         return;
     if (!m_resumeAt.isEmpty())
         reposPlayback(m_resumeAt);
+    if (!m_playID)
+        return;
     if (m_resumePaused) {
         setPlayMode(QStringLiteral("pause"));
         m_nPlayState = kStatePaused;

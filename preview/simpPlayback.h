@@ -157,4 +157,6 @@ private:
     QString m_resumeAt;
     bool m_resumePaused = false;
     bool m_resumeSearch = false;
+    // "open stream failed" statuses in a row of the play session.
+    int m_openFailures = 0;
 };

@@ -94,9 +94,12 @@ QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, 
             out << o;
             continue;
         }
+        // An MP4 or AVI that needed nothing was closed whole, whatever the
+        // case of its extension (CLIP.MP4).
         const QString suffix = QFileInfo(path).suffix();
-        o.cut = rc == kFinished
-                || (rc == kNothingToFinish && suffix != QLatin1String("mp4") && suffix != QLatin1String("avi"));
+        const bool tellsFinished = suffix.compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0 ||
+                                   suffix.compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0;
+        o.cut = rc == kFinished || (rc == kNothingToFinish && !tellsFinished);
         QDateTime begin;
         QDateTime end;
         if (QFileInfo(path).size() > 0 && read && read(path, begin, end) && begin.isValid() && end.isValid()) {

@@ -542,6 +542,45 @@ TEST_F(DeviceAddTest, the_first_edit_keeps_the_letters_typed_wherever_the_cursor
     }
 }
 
+// Edit Device tells why a device whose host name did not resolve is off
+// line (the name server did not know it, or did not answer), with the name,
+// as the device tree does; a device that was reached keeps its state text.
+TEST_F(DeviceAddTest, edit_device_names_a_host_name_that_did_not_resolve)
+{
+    using Lookup = DeviceIteminfo::NameLookup;
+    struct Case {
+        const char *name;
+        Lookup lookup;
+        bool logined;
+        int connectStatus;
+        int text;
+        bool withName;
+    };
+    const Case cases[] = {
+        {"not known", Lookup::NotKnown, false, 7, 4745, true},
+        {"name server silent", Lookup::NoAnswer, false, 7, 4746, true},
+        {"resolved, off line", Lookup::Held, false, 7, 64, false},
+        {"resolved, logged in", Lookup::Held, true, 1, 68, false},
+    };
+    DeviceIteminfo *device = addDevice(3, QStringLiteral("Gate"));
+    device->m_address = QStringLiteral("gate.cameras.test");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device->m_nameLookup = c.lookup;
+        device->m_logined = c.logined;
+        device->m_connectStatus = c.connectStatus;
+        Widget_Device_Add dialog(device, nullptr);
+        dialog.setModel(model.get());
+        dialog.show();
+        const QString said = c.withName ? LoadStringFromID(c.text).arg(device->m_address) : LoadStringFromID(c.text);
+        EXPECT_EQ(dialog.m_pDevLoginStatus->text(), said);
+        if (c.lookup == Lookup::NotKnown)
+            save(dialog, "device_edit_host_not_known");
+    }
+    device->m_nameLookup = Lookup::Held;
+    device->m_logined = false;
+}
+
 TEST_F(DeviceAddTest, edit_mode_masks_the_password_until_the_first_edit)
 {
     DeviceIteminfo *device = addDevice(3, QStringLiteral("Hall"));

@@ -610,6 +610,16 @@ TEST_F(PageTest, status_tool_tips_name_the_lock_and_the_first_password)
     EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(68));
     d->m_connectStatus = 42;
     EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(1006));
+    // Off line because its host name did not resolve: the cause, with the name.
+    d->m_address = QStringLiteral("gate.cameras.test");
+    d->m_connectStatus = 7;
+    d->m_nameLookup = DeviceIteminfo::NameLookup::NotKnown;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(4745).arg(d->m_address));
+    d->m_nameLookup = DeviceIteminfo::NameLookup::NoAnswer;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(4746).arg(d->m_address));
+    d->m_nameLookup = DeviceIteminfo::NameLookup::Held;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(64));
+    d->m_connectStatus = 42;
     d->m_firstLoginPending = true;
     EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(1693));
     d->m_firstLoginPending = false;

@@ -6,6 +6,7 @@
 #include "KvAppSettings.h"
 #include "KvClientStyleSheet.h"
 #include "KvEmapCanvasParts.h"
+#include "KvEmapDialogs.h"
 #include "EmapPageSupport.h"
 #include "alarm_tablemodel.h"
 
@@ -1162,6 +1163,49 @@ TEST_F(EmapCanvas, the_thumbnail_stores_a_moved_object_only_right_of_and_below_i
     EXPECT_TRUE(thumb.isWholeMap());
     thumb.setPicLable(nullptr);
     EXPECT_EQ(thumb.currentMap(), nullptr);
+}
+
+// A map stored before pictures were checked at their choice may hold one
+// too large for a map (here 16400 pixels wide, over the 16384 a side): the
+// editor and the thumbnail read its size from the header and do not decode
+// it; the editor says why, with the size, as the choice does.
+TEST_F(EmapCanvas, a_stored_map_with_a_picture_too_large_is_refused_by_its_header_and_told)
+{
+    KvEmap *huge = addMap("yard", picture("yard.png", 16400, 600, "PNG"));
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    auto c = canvas(huge);
+    ASSERT_TRUE(messages.popup()) << "not told";
+    EXPECT_EQ(messages.popup()->getUrlText(), KvCreateEmapWidget::tooLargeText(QSize(16400, 600)));
+    EXPECT_EQ(c->fitRate(), 0.0) << "no picture taken";
+    EXPECT_NE(c->grab().toImage().pixelColor(200, 100), QColor(Qt::red)) << "the picture was drawn";
+    save(*c, "emap_canvas_picture_too_large.png");
+    // A map that fits still opens on the same canvas.
+    messages.popup()->setText(QString(), 0);
+    c->init(floor, 840, 720);
+    EXPECT_GT(c->fitRate(), 0.0);
+    EXPECT_EQ(messages.popup()->getUrlText(), QString());
+
+    widget_emap_thumbnails_preview thumb(nullptr);
+    thumb.resize(widget_emap_thumbnails_preview::kPanelWidth, widget_emap_thumbnails_preview::kPanelHeight);
+    // The red quarter, under the view rectangle's tint.
+    const auto showsRed = [&thumb] {
+        const QImage shown = thumb.getFullWidgetWidget()->grab().toImage();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 60 && c.blue() < 120)
+                    return true;
+            }
+        return false;
+    };
+    thumb.modifyPiclable(huge);
+    EXPECT_FALSE(showsRed()) << "the thumbnail decoded it";
+    thumb.modifyPiclable(floor);
+    EXPECT_TRUE(showsRed()) << "a picture that fits shows";
+    c.reset();
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 } // namespace

@@ -272,6 +272,35 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     EXPECT_TRUE(told.isEmpty());
 }
 
+// A recording closed whole needs no finishing whatever the case of its
+// extension (a folder a camera or a phone named, a name typed in capitals):
+// it gets its row and is not told as one the last run cut off.
+TEST_F(CutRecordingsTest, a_closed_recording_named_in_any_case_is_not_told_as_cut_off)
+{
+    const std::vector<rectest::Frame> frames = recordingFrames();
+    const char *const names[] = {"3_Door_20240305080000.mp4", "4_Gate_20240305080000.MP4", "5_Yard_20240305080000.Mp4",
+                                 "6_Hall_20240305080000.avi", "7_Stair_20240305080000.AVI"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString path = files.path() + QStringLiteral("/20240305/") + QLatin1String(name);
+        QDir().mkpath(QFileInfo(path).path());
+        const quint64 channel = quint64(name[0] - '0');
+        {
+            std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.toUtf8().constData());
+            ASSERT_TRUE(rf && rf->Open(path.toUtf8().constData(), false) == 0);
+            ASSERT_FALSE(rectest::writeThenCloseFails(*rf, frames));
+        }
+        listManualRecording(channel, path);
+        repairRecFile repair;
+        QList<QStringList> told;
+        ASSERT_TRUE(startUpPass(repair, told));
+        EXPECT_TRUE(told.isEmpty()) << told.value(0).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelId FROM TLocalManualRecordFileInfo WHERE filePath = '%1'")
+                                          .arg(path)),
+                  QStringList{QString::number(channel)});
+    }
+}
+
 // A download cut off holds only the part of what it was to fetch that
 // reached the disk: the notice names it with how far it got against the
 // span the backup asked for (a file by file, or a cut by time), in h:mm:ss;

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -305,6 +306,61 @@ TEST_P(DownloadFolderField, nothing_goes_to_the_empty_mount_point_of_an_unplugge
     ASSERT_TRUE(kvtest::bindOver(disk, point, &error)) << error.toStdString();
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(done.count(), 1);
+}
+
+// The operator picks a folder on which a disk is mounted by hand
+// (/mnt/<disk>, /media/usb0: no system table names it), then unmounts the
+// disk before OK: the dialog is not accepted (the download dialogs say that
+// the download folder is not there), and nothing goes onto the disk
+// underneath the empty folder, where the files used to land.
+TEST_P(DownloadFolderField, a_folder_picked_on_a_mounted_disk_is_away_once_the_disk_is_unmounted)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const Case &c = GetParam();
+    const QString point = root.filePath(QStringLiteral("mnt/hand"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(point, 16LL << 20, &error)) << error.toStdString();
+    Opened o = c.open(chosen);
+    ASSERT_TRUE(o.dialog);
+    o.dialog->show();
+    // Picked with the dialog's folder button, or in its folder box.
+    KvFileDialog::setDialogRunner([point](KvMacFileDialog *d) {
+        d->selectFile(point);
+        return int(QDialog::Accepted);
+    });
+    KvFileComboBox::setFileChooser([point](QWidget *, const KvFileComboBox::Request &) { return point; });
+    struct Reset {
+        ~Reset()
+        {
+            KvFileDialog::setDialogRunner(nullptr);
+            KvFileComboBox::setFileChooser(nullptr);
+        }
+    } reset;
+    QPushButton *folderButton = nullptr;
+    for (QPushButton *b : o.dialog->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("...") && b->isVisible())
+            folderButton = b;
+    if (folderButton)
+        QTest::mouseClick(folderButton, Qt::LeftButton);
+    else if (KvFileComboBox *box = o.dialog->findChild<KvFileComboBox *>())
+        QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(QDir::cleanPath(o.field->text()).toStdString(), point.toStdString()) << "not picked";
+
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {point});
+    ASSERT_TRUE(umount.waitForFinished(kvtest::deadlineMs(10000)) && umount.exitCode() == 0);
+    QPushButton *ok = buttonOf(o.dialog.get(), c.okText);
+    ASSERT_NE(ok, nullptr) << c.name;
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    QSignalSpy done(o.dialog.get(), SIGNAL(doneRequest(ResultType, QObject *)));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(done.count(), 0) << "accepted";
+    if (!c.takesTyping) {
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(1058));
+    }
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 // A writable folder whose download paths would be over the 255 bytes a

@@ -17,6 +17,7 @@
 #include "KvThemeResources.h"
 #include "KvVideoSink.h"
 #include "KvWideLetters.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PlayTestUtil.h"
@@ -25,6 +26,7 @@
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Video.h"
 #include "Widget_Menu_OpenVideo.h"
+#include "devBase.h"
 #include "kvChannelData.h"
 #include "KvRecordWriteFailure.h"
 #include "ManualClipRows.h"
@@ -48,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "render/GlRendererFactory.h"
@@ -211,6 +214,53 @@ TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
     EXPECT_LE(times.size(), 20u);
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(times[i], rectest::kStart + rectest::kStep * i) << "picture " << i;
+}
+
+// Another writer's MP4 of 2 s whose track header gives its length as one
+// tick (its pictures all there, ffmpeg decodes each): the player opens it
+// but has no time range for it. Written by ffmpeg, the header changed here.
+bool writeOneTickLongMp4(const QString &path)
+{
+    int status = -1;
+    rectest::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -frames:v 20 -c:v libx264 -bf 0 -g 10 "
+                 "-pix_fmt yuv420p '" + path.toStdString() + "' 2>&1",
+                 &status);
+    QFile file(path);
+    if (status != 0 || !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // The media header: size, "mdhd", version 0 and flags, two dates, the
+    // time scale, then the length.
+    const int box = bytes.indexOf("mdhd") - 4;
+    constexpr int kLengthAt = 24;
+    if (box < 0 || bytes.at(box + 8) != 0 || bytes.size() < box + kLengthAt + 4)
+        return false;
+    const char oneTick[4] = {0, 0, 0, 1};
+    bytes.replace(box + kLengthAt, 4, oneTick, 4);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+// A file the player opens without a time range is told as one that cannot
+// be played (the range was written 0 to 0 and the file "played" with
+// nothing to move in); the file time call says so with -2 and leaves its
+// buffer alone.
+TEST_F(LocalRealPlayer, a_file_without_a_time_range_is_told_as_one_that_cannot_be_played)
+{
+    const QString path = dir.filePath(QStringLiteral("one_tick_long.mp4"));
+    ASSERT_TRUE(writeOneTickLongMp4(path));
+    char reply[512];
+    std::memset(reply, 'x', sizeof reply);
+    EXPECT_EQ(devBase::getLocalPlayTime(0, path, reply, int(sizeof reply), QString()), -2);
+    EXPECT_EQ(reply[0], 'x');
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    player.resize(1300, 700);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+    player.setFileName(path, true);
+    EXPECT_FALSE(player.isOpen());
+    EXPECT_EQ(shown(), LoadStringFromID(654));
+    if (Msg()->popup())
+        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("open_video_no_time_range.png"));
 }
 
 // A file whose path holds more bytes than the player's entry takes (1023)
@@ -499,7 +549,12 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
 // No clip runs, nothing is written, and the refusal is told.
 TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_and_told)
 {
-    const RecordFolder folder(QStringLiteral("/proc/kv-no-such-folder"));
+    // A file where the record folder should be: it cannot be made.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
+    const RecordFolder folder(blocked);
     kvChannelData channel;
     channel.setID(102);
     channel.setTreeItemName(QStringLiteral("Gate"));
@@ -515,7 +570,7 @@ TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_and_told)
     EXPECT_EQ(window.m_strClipPicture, QString());
     ASSERT_EQ(recording.count(), 1);
     EXPECT_FALSE(recording.at(0).at(0).toBool());
-    EXPECT_EQ(shown(), LoadStringFromID(261));
+    EXPECT_EQ(shown(), LoadStringFromID(kvwritefolder::kRecordingNoFolder).arg(kvwritefolder::shortPath(blocked)));
     EXPECT_EQ(QFileInfo::exists(picture), pictureBefore);
     EXPECT_TRUE(window.m_bPlaying);
     window.stop();

@@ -16,6 +16,7 @@
 #include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
+#include "RefusingRecordFolders.h"
 #include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Video.h"
@@ -479,9 +480,16 @@ TEST_F(LocalWindow, a_clip_without_a_file_name_is_refused)
     fill();
     w().play(false);
     w().SetTitelTime();
-    // A record folder that cannot be made: no clip name.
+    // A record folder that cannot be made (a file where it should be): no
+    // clip name.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString blocked = root.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
     for (const char *key : {"file/video", "file-device/video"})
-        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), QStringLiteral("/proc/kv-no-such-folder"));
+        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), blocked);
     QSignalSpy recording(&w(), &Widget_LocalPlayback_Video::updateVideoRecord);
     w().record();
     EXPECT_EQ(FakeSdk::instance().count("kv_start_record"), 0);
@@ -489,7 +497,47 @@ TEST_F(LocalWindow, a_clip_without_a_file_name_is_refused)
     ASSERT_EQ(recording.count(), 1);
     EXPECT_FALSE(recording.at(0).at(0).toBool());
     ASSERT_TRUE(Msg()->popup());
-    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(261));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(),
+              LoadStringFromID(kvwritefolder::kRecordingNoFolder).arg(kvwritefolder::shortPath(blocked)));
+}
+
+// A clip the player could not start in its record folder names the folder
+// and why, whether saved paths are shown or not: "could not be started"
+// alone, or nothing at all with the paths hidden, left the operator
+// guessing at a full disk or a missing folder.
+TEST_F(LocalWindow, a_clip_that_cannot_be_started_names_its_folder_and_the_reason)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fill();
+    w().play(false);
+    w().SetTitelTime();
+    // The player refuses the start, as it does on such a folder.
+    FakeSdk::instance().answerWith("kv_start_record", -1);
+    for (const pbtest::RefusingRecordFolder &c : pbtest::refusingRecordFolders()) {
+        const QString folder = pbtest::spoiledRecordFolder(c, root.path());
+        ASSERT_FALSE(folder.isEmpty()) << c.name;
+        for (const char *key : {"file/video", "file-device/video"})
+            KvAppSettingItemBase::settings()->setValue(QLatin1String(key), folder);
+        for (bool showPath : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (showPath ? ", paths shown" : ", paths hidden"));
+            KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/showsavepath"), showPath);
+            if (Msg()->popup())
+                Msg()->popup()->textLabel()->clear();
+            w().record();
+            EXPECT_FALSE(w().m_bRecording);
+            ASSERT_TRUE(Msg()->popup());
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+        }
+        QApplication::processEvents();
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                            QStringLiteral("local_clip_not_started_%1.png").arg(QLatin1String(c.name)));
+    }
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/showsavepath"), true);
+    pbtest::releaseRecordFolders(root.path());
 }
 
 // A clip ends in the record folder: a stop the player confirms keeps it and

@@ -36,6 +36,7 @@
 #include "kv_sdk_wrapper.h"
 #include "KvRecordWriteFailure.h"
 #include "KvSmallDisk.h"
+#include "RefusingRecordFolders.h"
 #include "KvWriteFolder.h"
 #include "repairRecFile.h"
 #include "widget_playback_SmartRect.h"
@@ -531,6 +532,42 @@ TEST_F(WindowTools, clip_and_snapshot_send_their_requests)
     EXPECT_FALSE(window->isRecording());
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
     EXPECT_TRUE(channel->getHasRecord());
+}
+
+// A clip the player could not start in its record folder names the folder
+// and why, whether saved paths are shown or not: "could not be started"
+// alone, or nothing at all with the paths hidden, left the operator
+// guessing at a full disk or a missing folder.
+TEST_F(WindowTools, a_clip_that_cannot_be_started_names_its_folder_and_the_reason)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QSettings *ini = KvAppSettingItemBase::settings();
+    ASSERT_NE(ini, nullptr);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    playDay();
+    // The player refuses the start, as it does on such a folder.
+    FakeSdk::instance().answerWith("kv_start_record", -1);
+    for (const pbtest::RefusingRecordFolder &c : pbtest::refusingRecordFolders()) {
+        const QString folder = pbtest::spoiledRecordFolder(c, root.path());
+        ASSERT_FALSE(folder.isEmpty()) << c.name;
+        for (const char *key : {"file/video", "file-device/video"})
+            ini->setValue(QLatin1String(key), folder);
+        for (bool showPath : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (showPath ? ", paths shown" : ", paths hidden"));
+            ini->setValue(QStringLiteral("gen/showsavepath"), showPath);
+            if (Msg()->popup())
+                Msg()->popup()->textLabel()->clear();
+            window->record();
+            EXPECT_FALSE(window->isRecording());
+            EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+        }
+        if (Msg()->popup())
+            kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                                QStringLiteral("playback_clip_not_started_%1.png").arg(QLatin1String(c.name)));
+    }
+    ini->remove(QStringLiteral("gen/showsavepath"));
+    pbtest::releaseRecordFolders(root.path());
 }
 
 // A snapshot's file name ends in the channel's stream type, as the file

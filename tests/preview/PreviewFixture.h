@@ -21,6 +21,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
+#include "kvDevWrap.h"
 #include "kvTreeEnv.h"
 #include "kv_sdk_wrapper.h"
 
@@ -29,6 +30,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMutex>
+#include <QSemaphore>
+#include <QSharedPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,6 +165,23 @@ public:
     // Runs every job posted to the device worker so far and delivers what
     // it reported.
     static void settleWorker() { kvtest::FakeLogins::settleWorker(); }
+    // Runs every job posted to the parameter worker so far (PTZ commands,
+    // preset lists, picture parameters) and applies what they answered.
+    static void settleDeviceJobs()
+    {
+        static int barrier = 0;
+        auto done = QSharedPointer<QSemaphore>::create();
+        kvDevWrap::getDevWrap()->postDevJob(
+            &barrier, nullptr,
+            [done](QByteArray &) {
+                done->release();
+                return 0;
+            },
+            [](int, const QByteArray &) {});
+        EXPECT_TRUE(done->tryAcquire(1, kvtest::deadlineMs(30000))) << "the parameter worker did not come round";
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+    }
 
 protected:
 

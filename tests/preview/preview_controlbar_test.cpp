@@ -26,6 +26,8 @@
 #include "KvFolderAccess.h"
 #include "KvWriteFolder.h"
 #include "previewTalkWidget.h"
+#include "KvStallWatch.h"
+#include "KvTestSlowdown.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -37,6 +39,8 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSharedPointer>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -619,6 +623,7 @@ TEST_F(LiveBar, the_colour_panel_shows_the_window_values_and_reloads_them_after_
     EXPECT_FALSE(panel->isVisible());
     m->buttonByName("color")->click();
     ASSERT_TRUE(panel->isVisible());
+    settleDeviceJobs();
     EXPECT_EQ(queries, 1);
     using Row = PreviewRgbPanel::Row;
     EXPECT_EQ((std::vector<int>{panel->value(Row::Chroma), panel->value(Row::Ruvoziness), panel->value(Row::Contrast),
@@ -638,11 +643,59 @@ TEST_F(LiveBar, the_colour_panel_shows_the_window_values_and_reloads_them_after_
     EXPECT_EQ(refresh.count(), 2);
     EXPECT_EQ(panel->value(Row::Saturation), 7);
     panel->defaultButton()->click();
+    settleDeviceJobs();
     EXPECT_EQ(queries, 2) << "the default reloads the window's values";
     EXPECT_EQ(panel->value(Row::Chroma), 10);
     EXPECT_EQ(refresh.count(), 2) << "a reload is not a move";
     m->hide();
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The colour pop-up of a device slow to answer (3 s) or silent (10 s, or
+// until the case lets it go): the window's thread waits for neither (the
+// pop-up used to hold the whole client for the answer), and the slow one's
+// values still reach the pop-up.
+TEST_F(LiveBar, a_device_slow_or_silent_with_the_picture_values_leaves_the_window_responsive)
+{
+    constexpr int kStallBoundMs = 750;
+    struct Case {
+        const char *name;
+        int answerMs;
+        bool answers;
+    };
+    for (const Case &c : {Case{"slow", 3000, true}, Case{"silent", 10000, false}}) {
+        SCOPED_TRACE(c.name);
+        KvPreview page;
+        openPage(page);
+        PreviewVideoFrame *f = page.grid()->windows()[0];
+        VideoControlBarManager *m = page.grid()->controlBar();
+        f->channel()->getDevice()->m_conn->m_devHandle = reinterpret_cast<void *>(0x77);
+        auto entered = QSharedPointer<QSemaphore>::create();
+        auto release = QSharedPointer<QSemaphore>::create();
+        FakeSdk::instance().script("kv_query_param", [entered, release, c](FakeCall &call) {
+            entered->release();
+            release->tryAcquire(1, c.answerMs);
+            std::strcpy(static_cast<char *>(const_cast<void *>(call.pointers.at(1))),
+                        c.answers ? "{\"Chroma\":10,\"Ruvoziness\":20,\"contrast\":30,\"saturation\":40,\"Sharpness\":50}"
+                                  : "");
+            return std::intptr_t(c.answers ? 0 : -1);
+        });
+        enter(f);
+        PreviewRgbPanel *panel = m->rgbPanel();
+        ASSERT_NE(panel, nullptr);
+        KvStallWatch watch;
+        m->buttonByName("color")->click();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(kvtest::waitUntil([&] { return entered->available() > 0; }, 5000)) << "not asked";
+        using Row = PreviewRgbPanel::Row;
+        if (c.answers)
+            EXPECT_TRUE(kvtest::waitUntil([&] { return panel->value(Row::Contrast) == 30; }, 4 * c.answerMs))
+                << "the slow answer did not reach the pop-up";
+        EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kStallBoundMs).count()) << "the window's longest stall, ms";
+        release->release();
+        settleDeviceJobs();
+        m->hide();
+    }
 }
 
 // 3D positioning takes its rectangles from the window under the bar: the

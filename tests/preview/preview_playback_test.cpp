@@ -250,6 +250,67 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     EXPECT_EQ(starts().size(), previewsBefore + 1);
 }
 
+// What the play session tells after a seek or an open: a seek the device
+// refused while play goes on where it was keeps the play; one after which
+// nothing plays, a seek the session could not even ask for, and a stream the
+// device did not open (two opens failed in a row; one alone, or two with a
+// success between, pass) stop it, each told with its own text: the cell is
+// not left black as if it played.
+TEST_F(InstantPlayback, a_refused_seek_or_a_stream_that_did_not_open_is_told_and_only_a_play_that_goes_on_keeps_playing)
+{
+    struct Row {
+        const char *what;
+        std::vector<const char *> statuses;
+        int seekResult; // the seek's own result when the row seeks first, else 0
+        int text;       // 0: nothing told
+        bool playsOn;
+    };
+    const Row rows[] = {
+        {"refused, play goes on", {KV_STATUS_SEEK_REFUSED}, 0, 4527, true},
+        {"refused, play ended", {KV_STATUS_SEEK_REFUSED_ENDED}, 0, 4640, false},
+        {"no stream to seek from", {}, -1, 4640, false},
+        {"two failed opens", {"open stream failed", "open stream failed"}, 0, 4641, false},
+        {"one failed open", {"open stream failed"}, 0, 0, true},
+        {"a success between", {"open stream failed", "open stream success", "open stream failed"}, 0, 0, true},
+    };
+    QTime clock(10, 0, 0);
+    simpPlayback::setClock([&] { return clock; });
+    KvPreview page;
+    showOneChannel(page);
+    PreviewVideoFrame *cell = page.grid()->windows()[0];
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        simpPlayback *pb = playWithRecords(page, clock);
+        ASSERT_NE(pb, nullptr);
+        ASSERT_NE(pb->playHandle(), nullptr);
+        clearMessage();
+        const size_t stops = FakeSdk::instance().count("kv_stop_playback");
+        if (row.seekResult != 0) {
+            FakeSdk::instance().answerWith("kv_seek_by_time", row.seekResult);
+            pb->Onclicked(50);
+            FakeSdk::instance().answerWith("kv_seek_by_time", 0);
+        }
+        for (const char *s : row.statuses)
+            playStatus(s);
+        settleWorker();
+        if (row.text == 0)
+            EXPECT_TRUE(lastMessage().isEmpty()) << lastMessage().toStdString();
+        else
+            EXPECT_EQ(lastMessage(), LoadStringFromID(row.text));
+        if (row.text != 0 && Msg() && Msg()->popup())
+            kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                                QStringLiteral("instant_playback_notice_%1.png").arg(row.text));
+        EXPECT_EQ(pb->playHandle() != nullptr, row.playsOn);
+        EXPECT_EQ(pb->isPlaying(nullptr), row.playsOn);
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stops + (row.playsOn ? 0 : 1));
+        // The cell stays on the stopped playback until the operator goes back.
+        EXPECT_TRUE(pb->isVisible());
+        cell->restorePreviewSlot();
+        settleWorker();
+        EXPECT_TRUE(cell->video()->isPlaying());
+    }
+}
+
 TEST_F(InstantPlayback, no_record_within_the_watchdog_goes_back_to_live_and_says_so)
 {
     QTime clock(10, 0, 0);

@@ -1252,8 +1252,11 @@ protected:
         QEvent e(QEvent::Enter);
         QCoreApplication::sendEvent(f, &e);
     }
+    // The session's PTZ requests so far; they run on the parameter worker,
+    // whose answers are applied here first.
     std::vector<QJsonObject> ptzCalls()
     {
+        settleDeviceJobs();
         std::vector<QJsonObject> out;
         for (const FakeCall &c : FakeSdk::instance().callsOf("kv_ptz_control"))
             out.push_back(parse(c.texts.at(0)));
@@ -1362,6 +1365,7 @@ TEST_F(PtzBar, session_refusal_shows_the_rights_message)
     FakeSdk::instance().answerWith("kv_ptz_control", -18);
     clearMessage();
     m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
+    settleDeviceJobs();
     EXPECT_EQ(lastMessage(), LoadStringFromID(VideoControlBarManager::kMsgNoPtzRight));
     EXPECT_TRUE(logged.isEmpty());
 }
@@ -1448,6 +1452,7 @@ TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_cal
     FakeSdk::instance().answerWith("kv_ptz_control", -1);
     clearMessage();
     m->ptzPresetRes(0, 16, 20, 5, 0, QString());
+    settleDeviceJobs();
     EXPECT_EQ(c->m_presetCount, 0);
     EXPECT_TRUE(c->m_presetTimes.isEmpty());
     EXPECT_TRUE(m->ptzPanel()->presetRows().empty()) << "the table shows no preset the device did not take";
@@ -1455,9 +1460,11 @@ TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_cal
     // A clear refused for lack of rights on the device keeps the preset.
     FakeSdk::instance().answerWith("kv_ptz_control", 0);
     m->ptzPresetRes(1, 16, 20, 5, 0, QString());
+    settleDeviceJobs();
     ASSERT_EQ(c->m_presetCount, 1);
     FakeSdk::instance().answerWith("kv_ptz_control", -18);
     m->ptzPresetRes(1, 17, 0, 5, 0, QString());
+    settleDeviceJobs();
     EXPECT_EQ(ptzCalls().back().value("operation").toString(), QStringLiteral("clear"));
     EXPECT_EQ(c->m_presetCount, 1);
     EXPECT_EQ(c->m_presetList, QList<int>{2});
@@ -1467,11 +1474,13 @@ TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_cal
     clearMessage();
     logged.clear();
     m->ptzPresetRes(6, 18, 0, 5, 0, QString());
+    settleDeviceJobs();
     EXPECT_EQ(ptzCalls().back().value("operation").toString(), QStringLiteral("call"));
     EXPECT_EQ(logged, QList<kvChannelData *>{c});
     EXPECT_TRUE(lastMessage().isEmpty());
     FakeSdk::instance().answerWith("kv_ptz_control", 0);
     m->ptzPresetRes(0, 16, 20, 5, 0, QString());
+    settleDeviceJobs();
     EXPECT_EQ(c->m_presetCount, 2);
     EXPECT_EQ(m->ptzPanel()->presetRows(), (std::vector<int>{0, 1}));
 }
@@ -2537,7 +2546,8 @@ TEST_F(ForeignPresets, an_onvif_list_over_50000_bytes_is_asked_again_with_100000
     s->answer = QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact);
     ASSERT_GT(s->answer.size(), 50000);
     VideoControlBarManager *m = page.grid()->controlBar();
-    EXPECT_TRUE(m->getCruisePreset(dev, 0));
+    m->getCruisePreset(dev, 0);
+    settleDeviceJobs();
     ASSERT_EQ(s->queries.size(), 2u);
     EXPECT_EQ(s->queries[0].second, 50000);
     EXPECT_EQ(s->queries[1].second, 100000);
@@ -2549,10 +2559,13 @@ TEST_F(ForeignPresets, an_onvif_list_over_50000_bytes_is_asked_again_with_100000
     // Without "max presets" the list comes in order; a broken answer keeps the view.
     s->answer = R"({"data":{"presets":[{"name":"a","token":"9"}]}})";
     s->queries.clear();
-    EXPECT_TRUE(m->getCruisePreset(dev, 0));
+    m->getCruisePreset(dev, 0);
+    settleDeviceJobs();
     EXPECT_EQ(model->rowCount(), 1);
     s->answer = "{broken";
-    EXPECT_FALSE(m->getCruisePreset(dev, 0));
+    m->getCruisePreset(dev, 0);
+    settleDeviceJobs();
+    EXPECT_EQ(s->queries.size(), 2u);
     EXPECT_EQ(model->rowCount(), 1);
 }
 
@@ -2566,7 +2579,8 @@ TEST_F(ForeignPresets, maker_table_names_in_utf8_or_gbk_and_renames_stay_with_th
     const QByteArray gbkName = QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8("大门"));
     maker->answer = makerTable({{1, "Gate"}, {2, gbkName}, {5, QString::fromUtf8("Café").toUtf8()}});
     VideoControlBarManager *m = page.grid()->controlBar();
-    ASSERT_TRUE(m->getCruisePreset(makerDev, 0));
+    m->getCruisePreset(makerDev, 0);
+    settleDeviceJobs();
     presetCruiseModel *model = m->ptzPanel()->presetModel();
     ASSERT_EQ(model->rowCount(), 300);
     EXPECT_EQ(model->getNameByRow(0), QStringLiteral("Gate"));
@@ -2582,6 +2596,7 @@ TEST_F(ForeignPresets, maker_table_names_in_utf8_or_gbk_and_renames_stay_with_th
     settleWorker();
     page.grid()->setSelectedVideo(page.grid()->windows()[0]);
     m->changehikPresetInfo(1, QStringLiteral("Door"));
+    settleDeviceJobs();
     EXPECT_TRUE(onvif->renames.empty());
     EXPECT_TRUE(maker->renames.empty());
 
@@ -2590,9 +2605,11 @@ TEST_F(ForeignPresets, maker_table_names_in_utf8_or_gbk_and_renames_stay_with_th
     settleWorker();
     page.grid()->setSelectedVideo(page.grid()->windows()[1]);
     m->changehikPresetInfo(3, QStringLiteral("nobody"));
+    settleDeviceJobs();
     EXPECT_TRUE(maker->renames.empty()) << "no record carries token 3";
     const QString longName = QString(15, QChar(0x00e9)) + QStringLiteral("xyzw"); // 30 bytes + 4
     m->changehikPresetInfo(2, longName);
+    settleDeviceJobs();
     ASSERT_EQ(maker->renames.size(), 1u);
     EXPECT_EQ(parse(maker->renames[0].first.toStdString()), parse(R"({"type":"PTZPreset","channel":0})"));
     const QByteArray record = maker->renames[0].second;
@@ -2609,7 +2626,8 @@ TEST_F(ForeignPresets, a_second_maker_gets_an_empty_buffer_and_no_list)
     DeviceIteminfo *dev = foreignDevice(10, 2, s);
     s->answer.clear();
     VideoControlBarManager *m = page.grid()->controlBar();
-    EXPECT_FALSE(m->getCruisePreset(dev, 0));
+    m->getCruisePreset(dev, 0);
+    settleDeviceJobs();
     ASSERT_EQ(s->queries.size(), 1u);
     EXPECT_EQ(s->queries[0].second, 0);
     EXPECT_EQ(m->ptzPanel()->presetModel()->rowCount(), 0);

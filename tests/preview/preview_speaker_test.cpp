@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include <cstring>
@@ -504,6 +505,15 @@ protected:
             return std::intptr_t(result);
         });
     }
+    // The query's outcome once the device answered (on the device worker).
+    bool read()
+    {
+        QSignalSpy told(video(), &PreviewVideo::rgbInfoRead);
+        video()->queryRgbInfo();
+        if (told.isEmpty() && !told.wait(kvtest::deadlineMs(5000)))
+            return false;
+        return told.size() == 1 && told.at(0).at(0).toBool();
+    }
     QJsonObject request;
     long long bufferBytes = 0;
 };
@@ -513,12 +523,13 @@ TEST_F(PictureParams, query_reads_the_six_values_and_packs_mode_rule_and_default
     fake.camera->getDevice()->m_conn->m_devHandle = reinterpret_cast<void *>(0x77);
     answer(0, "{\"Chroma\":10,\"Ruvoziness\":20,\"contrast\":30,\"saturation\":40,\"Sharpness\":50,"
               "\"ColorMode\":7,\"DisplayRule\":21,\"ShowDefault\":3,\"Gamma\":60}");
-    uchar c = 0, r = 0, k = 0, s = 0, h = 0, m = 0;
-    video()->getRgbInfo(c, r, k, s, h, m);
+    ASSERT_TRUE(read());
     EXPECT_EQ(request, (QJsonObject{{"message", 508}, {"type", 0}, {"data", ""}}));
     EXPECT_EQ(bufferBytes, PreviewVideo::kParamAnswerBytes);
-    EXPECT_EQ((std::vector<int>{c, r, k, s, h, m}), (std::vector<int>{10, 20, 30, 40, 50, 3}));
     const PreviewVideo::RgbInfo info = video()->rgbInfo();
+    EXPECT_EQ((std::vector<int>{info.chroma, info.ruvoziness, info.contrast, info.saturation, info.sharpness,
+                                info.packed & 3}),
+              (std::vector<int>{10, 20, 30, 40, 50, 3}));
     EXPECT_EQ(info.gamma, 60);
     EXPECT_EQ(info.packed, uchar(3 | (5 << 2) | (1 << 6)));
 }
@@ -527,14 +538,14 @@ TEST_F(PictureParams, failed_or_unreadable_answers_leave_every_value_zero)
 {
     fake.camera->getDevice()->m_conn->m_devHandle = reinterpret_cast<void *>(0x77);
     answer(0, "{\"Chroma\":10}");
-    ASSERT_TRUE(video()->queryRgbInfo());
+    ASSERT_TRUE(read());
     answer(-1, "{\"Chroma\":10}");
-    EXPECT_FALSE(video()->queryRgbInfo());
+    EXPECT_FALSE(read());
     EXPECT_EQ(video()->rgbInfo().chroma, 0);
     answer(0, "not json");
-    EXPECT_FALSE(video()->queryRgbInfo());
+    EXPECT_FALSE(read());
     fake.camera->getDevice()->m_conn->m_devHandle = nullptr;
-    EXPECT_FALSE(video()->queryRgbInfo());
+    EXPECT_FALSE(read());
 }
 
 // ---- fisheye dialog ------------------------------------------------------------------------

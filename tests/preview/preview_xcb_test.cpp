@@ -49,6 +49,16 @@
 #include <gtest/gtest.h>
 
 #include "PreviewScreen.h"
+#include "KvStallWatch.h"
+#include "KvTestSlowdown.h"
+#include "PTZControlWidget.h"
+#include "PTZPushButton.h"
+
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
 
 #include <memory>
 #include <vector>
@@ -512,6 +522,8 @@ TEST_F(LiveXcb, emap_windows_show_the_stream_in_both_layouts)
 
 namespace {
 
+constexpr std::uint16_t kMainPtz = 101;
+
 // PTZ over the device session: a press and a release of "up" on the selected
 // live window reach the simulated recorder as two PTZ messages, and the
 // operator's start is logged once.
@@ -519,7 +531,6 @@ TEST_F(LiveXcb, ptz_up_press_and_release_reach_the_recorder_over_the_session)
 {
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 20);
-    constexpr std::uint16_t kMainPtz = 101;
     device.sim().on(kMainPtz, [](const devsim::Received &msg, devsim::Link &) { return devsim::Action::answer(msg, 0); });
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
     auto g = oneWindowGrid(640, 480);
@@ -531,7 +542,6 @@ TEST_F(LiveXcb, ptz_up_press_and_release_reach_the_recorder_over_the_session)
     VideoControlBarManager::setPtzLogSink([&](kvChannelData *) { ++logged; });
     m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
     m->ptzNormalRes(1, false, 5, QStringLiteral("Ptz_Cmd_Up"));
-    VideoControlBarManager::setPtzLogSink(nullptr);
     ASSERT_TRUE(device.sim().wait_received(1, kWaitMs));
     std::vector<devsim::Received> ptz;
     EXPECT_TRUE(kvtest::waitUntil(
@@ -540,11 +550,103 @@ TEST_F(LiveXcb, ptz_up_press_and_release_reach_the_recorder_over_the_session)
             return ptz.size() >= 2;
         },
         kWaitMs));
+    // The start's answer is logged once it came back.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return logged >= 1; }, kWaitMs));
+    settle();
+    VideoControlBarManager::setPtzLogSink(nullptr);
     ASSERT_EQ(ptz.size(), 2u);
     EXPECT_NE(ptz[0].payload, ptz[1].payload) << "a start and a stop";
     EXPECT_EQ(logged, 1);
     g->stopAllPreview();
     settle();
+}
+
+// PTZ on a recorder slow to answer (3 s) or one that never answers: the
+// window's thread waits for neither (a PTZ command used to hold the whole
+// client until the answer or the 25 s limit), and the answer still reaches
+// the preset table. The silent recorder's limit runs on a tenth of the
+// clock (2.5 s per request); a set that follows is answered and shows.
+constexpr int kSlowPtzAnswerMs = 3000;
+constexpr int kPtzStallBoundMs = 750;
+
+class LivePtzXcb : public LiveXcb {
+protected:
+    // A playing window of the recorder, selected, its PTZ panel at hand.
+    void openWindow()
+    {
+        media.set_live_pace_us(devsim::fixture_frame_interval_us);
+        media.script_live(frames, 1 << 20);
+        ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+        grid = oneWindowGrid(640, 480);
+        grid->openChannel(channel(0));
+        grid->setSelectedVideo(grid->windows()[0]);
+        panel = grid->controlBar()->ptzPanel();
+        ASSERT_NE(panel, nullptr);
+    }
+    // The panel's set button on preset row `row`.
+    void setPreset(int row)
+    {
+        panel->getPresetTable()->setCurrentCell(row, 0);
+        panel->presetSite();
+    }
+    std::vector<devsim::Received> ptzReceived() { return kvwraptest::received_of(device.sim(), kMainPtz); }
+    void TearDown() override
+    {
+        if (grid) {
+            grid->stopAllPreview();
+            settle();
+        }
+        grid.reset();
+        LiveXcb::TearDown();
+    }
+    std::unique_ptr<KvVideoScreen> grid;
+    PTZControlWidget *panel = nullptr;
+};
+
+TEST_F(LivePtzXcb, a_recorder_slow_to_answer_a_preset_set_leaves_the_window_responsive_and_the_preset_shows)
+{
+    kvnettest::TimeScale realClock{1};
+    device.sim().on(kMainPtz, [](const devsim::Received &, devsim::Link &) { return devsim::Action::silence(); });
+    openWindow();
+    KvStallWatch watch;
+    setPreset(0);
+    std::vector<devsim::Received> asked;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !(asked = ptzReceived()).empty(); }, kWaitMs));
+    const devsim::Received set = asked.front();
+    QTimer::singleShot(kSlowPtzAnswerMs, [&] { device.sim().send_action(set.connection, devsim::Action::answer(set, 0)); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return panel->presetRows() == std::vector<int>{0}; }, kWaitMs))
+        << "the answer did not reach the table";
+    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_EQ(channel(0)->m_presetCount, 1);
+    EXPECT_EQ(channel(0)->m_presetTimes.keys(), QList<int>{1});
+}
+
+TEST_F(LivePtzXcb, a_recorder_that_never_answers_ptz_leaves_the_window_responsive_and_a_later_answer_shows)
+{
+    std::atomic<bool> answering{false};
+    device.sim().on(kMainPtz, [&answering](const devsim::Received &msg, devsim::Link &) {
+        return answering ? devsim::Action::answer(msg, 0) : devsim::Action::silence();
+    });
+    openWindow();
+    // Logged in and playing on real time; the unanswered requests wait out
+    // their 25 s limit on a tenth of it.
+    kvnettest::TimeScale tenthClock{10};
+    KvStallWatch watch;
+    // A press of "up" and a preset set, neither answered.
+    panel->PtzDisc->resize(144, 144);
+    QTest::mousePress(panel->PtzDisc, Qt::LeftButton, {}, QPoint(72, 12));
+    QTest::mouseRelease(panel->PtzDisc, Qt::LeftButton, {}, QPoint(72, 12));
+    setPreset(2);
+    // One after the other, each once the one before ran out of time.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ptzReceived().size() >= 3; }, kWaitMs));
+    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+    answering = true;
+    setPreset(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return channel(0)->m_presetTimes.contains(1); }, 2 * kWaitMs))
+        << "the answered set did not reach the books";
+    EXPECT_EQ(panel->presetRows(), std::vector<int>{0}) << "the answered set shows, the unanswered one not";
+    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_EQ(channel(0)->m_presetTimes.keys(), QList<int>{1}) << "the unanswered set left the books";
 }
 
 // The device tree's talk entry talks with the whole recorder: a talk link

@@ -125,6 +125,67 @@ TEST_F(DevWrapTest, wait_after_removal_returns_once_the_running_task_ended)
     EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), 1);
 }
 
+// A caller's own job (a PTZ command of a live window) is a task like the
+// others: in turn behind the tasks before it, dropped unrun once its device
+// was removed, and waited for while it runs before the device is freed.
+TEST_F(DevWrapTest, a_callers_job_runs_in_turn_and_is_dropped_or_waited_for_with_its_device)
+{
+    HeldCall held;
+    held.script("kv_query_param");
+    int other = 0;
+    wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("first"), &receiver);
+    ASSERT_TRUE(held.entered.tryAcquire(1, kvtest::deadlineMs(5000)));
+    std::atomic<int> ran{0};
+    std::atomic<bool> ranBeforeFirstEnded{false};
+    wrap->postDevJob(
+        &device, nullptr,
+        [&](QByteArray &) {
+            ran = 1;
+            return 0;
+        },
+        [](int, const QByteArray &) {});
+    wrap->RemoveDevIdMap(&device);
+    int kept = 0;
+    wrap->postDevJob(
+        &kept, nullptr,
+        [&](QByteArray &) {
+            ranBeforeFirstEnded = !held.ended.load();
+            ran = ran + 10;
+            return 0;
+        },
+        [](int, const QByteArray &) {});
+    held.release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&kept); }, 5000));
+    EXPECT_EQ(ran.load(), 10) << "the removed device's job never ran; the other's did";
+    EXPECT_FALSE(ranBeforeFirstEnded.load()) << "a job waits for the task before it";
+
+    // A job running while its device goes: the removal's wait returns only
+    // after it ended.
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> ended{false};
+    wrap->postDevJob(
+        &device, nullptr,
+        [&](QByteArray &) {
+            entered.release();
+            release.acquire();
+            ended = true;
+            return 0;
+        },
+        [](int, const QByteArray &) {});
+    ASSERT_TRUE(entered.tryAcquire(1, kvtest::deadlineMs(5000)));
+    std::atomic<bool> endedAtRemoval{false};
+    std::thread remover([&] {
+        wrap->RemoveDevIdMap(&device);
+        wrap->WaitDevTaskEnd(&device);
+        endedAtRemoval = ended.load();
+    });
+    release.release();
+    remover.join();
+    EXPECT_TRUE(endedAtRemoval.load());
+    EXPECT_FALSE(wrap->existDevId(&device));
+}
+
 TEST_F(DevWrapTest, removed_receiver_gets_nothing_but_the_device_is_asked)
 {
     HeldCall held;
