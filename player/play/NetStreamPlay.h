@@ -57,6 +57,10 @@ struct PacerState {
     // The stream's own pace: the last interval between two pictures that was
     // waited out (0 until one was).
     uint64_t pace_us = 0;
+    // The stream time the pictures after the first of those sharing the
+    // last stamp were given (one default interval each, a stream stamped in
+    // whole seconds): the step to the next stamp waits only what is left.
+    uint64_t shared_stamp_us = 0;
 };
 
 struct PacerInput {
