@@ -212,6 +212,7 @@ void CLocalFilePlay::takeFile(std::unique_ptr<CBaseRecordFile> f)
 
 int CLocalFilePlay::ClosePlayFile()
 {
+    waitForReaderOut();
     if (m_file)
         m_file->Close();
     m_file.reset();
@@ -314,7 +315,7 @@ bool CLocalFilePlay::haltReader()
     {
         std::lock_guard<std::mutex> g(m_readerLock);
         m_readerHalt = true;
-        wait = m_readerRunning;
+        wait = readerRunsElsewhere();
     }
     if (wait)
         m_readerStopped.Wait(kv_event::kInfinite);
@@ -335,10 +336,26 @@ void CLocalFilePlay::resumeReader(bool cut)
         startReader();
 }
 
+void CLocalFilePlay::waitForReaderOut()
+{
+    bool wait;
+    {
+        std::lock_guard<std::mutex> g(m_readerLock);
+        wait = readerRunsElsewhere();
+    }
+    if (wait)
+        m_readerStopped.Wait(kv_event::kInfinite);
+}
+
 int CLocalFilePlay::StopPlay()
 {
-    if (!m_playing)
+    if (!m_playing) {
+        // Stopped from inside the reader's call to the owner, the reader
+        // may still be on its way out: what comes after a stop (a close, the
+        // instance going) waits for it.
+        waitForReaderOut();
         return 0;
+    }
     // The reader feeds the stream: it is out before the stream is tidied.
     haltReader();
     CNetStreamPlay::StopPlay();
@@ -368,7 +385,11 @@ long CLocalFilePlay::ReadFrameTask(void *self)
 void CLocalFilePlay::ReadFrames()
 {
     for (;;) {
-        const bool ended = ReadUntilPushedBackOrEnded();
+        bool ended;
+        {
+            kvplay::WorkThread::Scope reading(m_reader);
+            ended = ReadUntilPushedBackOrEnded();
+        }
         std::lock_guard<std::mutex> g(m_readerLock);
         if (!ended && m_readerWanted && m_playing && !m_readerHalt) {
             m_readerWanted = false;

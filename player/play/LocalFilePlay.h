@@ -3,6 +3,7 @@
 // or a list of files as one time line, and thumbnails of a file at chosen times.
 #include "NetStreamPlay.h"
 #include "PictureWriter.h"
+#include "WorkThread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -74,6 +75,13 @@ private:
     // Stops the reader and keeps it stopped: true when it was cut off in the
     // middle of the file (not parked after a push-back, not at the end).
     bool haltReader();
+    // A reader runs on another thread than the caller's (m_readerLock held).
+    // Asked from inside the reader's own call to the owner (its answer to a
+    // message, a stop), nothing waits for the reader: it ends once that
+    // answer returns.
+    bool readerRunsElsewhere() const { return m_readerRunning && !m_reader.here(); }
+    // Until a reader still running elsewhere has ended.
+    void waitForReaderOut();
     // Ends a halt with the play going on: the reader starts again when it was
     // cut off or was asked for meanwhile.
     void resumeReader(bool cut);
@@ -99,6 +107,8 @@ private:
     // The reader's last run ended at the end of the files.
     bool m_readerEnded = false;
     kv_event m_readerStopped{false, false};
+    // The reader's thread while it reads (and tells the owner what it met).
+    kvplay::WorkThread m_reader;
     std::vector<PlayFileListInfoV1> m_list;
     uint64_t m_index = 0;
     bool m_firstFrame = false;
