@@ -1346,6 +1346,7 @@ uint64_t CNetStreamPlay::GetCurPlayedTime()
 
 int CNetStreamPlay::OpenSound()
 {
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
     if (m_soundOpen)
         return 0;
     if (m_audio.Start() != 0)
@@ -1356,11 +1357,46 @@ int CNetStreamPlay::OpenSound()
 
 int CNetStreamPlay::CloseSound()
 {
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
     if (m_soundOpen) {
         m_soundOpen = false;
         m_audio.Stop();
     }
     return 0;
+}
+
+void CNetStreamPlay::PlaySoundFrame(__Kv_FRAME_S__ *f)
+{
+    {
+        std::lock_guard<std::recursive_mutex> g(m_soundLock);
+        if (m_soundOpen)
+            m_audio.Update(f);
+    }
+    kvplay::freeFrame(f);
+}
+
+int CNetStreamPlay::SetVolume_s(int v)
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.SetVolume_s(v);
+}
+
+int CNetStreamPlay::GetVolume_s()
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.GetVolume_s();
+}
+
+int CNetStreamPlay::SetMute_s(bool m)
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.SetMute_s(m);
+}
+
+int CNetStreamPlay::GetMute_s()
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.GetMute_s();
 }
 
 int CNetStreamPlay::FishControl(_FISH_CONTROL_REQ_S_ *req) { return m_render.FishControl(req); }
@@ -1612,7 +1648,10 @@ int CNetStreamPlay::GetNetFrameInfo(KvPlayFrameInfo *out)
 int CNetStreamPlay::RegisterManyCallbacks(const _ManyCallbacksParam_ *p)
 {
     m_decoder.RegisterManyCallbacks(p);
-    m_audio.RegisterManyCallbacks(p);
+    {
+        std::lock_guard<std::recursive_mutex> g(m_soundLock);
+        m_audio.RegisterManyCallbacks(p);
+    }
     m_render.RegisterManyCallbacks(p);
     return 0;
 }
@@ -1869,10 +1908,7 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
         if (t == 'A') {
             // Sound goes out through the owner's audio hooks: after the lock.
             if (m_soundOpen && m_mode == 1)
-                TellOwner([this, f] {
-                    m_audio.Update(f);
-                    kvplay::freeFrame(f);
-                });
+                TellOwner([this, f] { PlaySoundFrame(f); });
             else
                 kvplay::freeFrame(f);
         } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {

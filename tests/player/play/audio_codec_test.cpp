@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <ostream>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -254,6 +257,48 @@ TEST_F(CodecOut, stream_instance_with_open_sound_plays_aac_it_is_fed)
         ASSERT_EQ(KvPlayInputNetFrame(play, asFrame(a), int(a.size())), 0);
     }
     EXPECT_TRUE(kvtest::waitUntil([&] { return played().size() >= 960u * 8; }, 10000)) << played().size();
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+// The operator turns the sound on and off while the stream plays: the frames
+// keep coming on another thread while the decode takes them, and the sound
+// turned on at the end plays what comes after it.
+TEST_F(CodecOut, sound_turned_on_and_off_while_frames_come_plays_once_on)
+{
+    const std::string stream = rectest::tempPath("toggled.aac");
+    rectest::run(kCodecFfmpeg + toneSource(8000, 1) + "-c:a aac -b:a 32k -f adts " + stream);
+    const std::vector<Bytes> packets = adtsFrames(codecReadFile(stream));
+    ASSERT_GE(packets.size(), 5u);
+    KvPlayHandle play = KvPlayCreatePlayInstance(6);
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    std::atomic<bool> feeding{true};
+    std::atomic<uint32_t> fed{0};
+    std::thread network([&] {
+        uint32_t no = 1;
+        while (feeding) {
+            for (const Bytes &p : packets) {
+                Bytes a = codedAudioFrame(10, no++, p, 8000, 1);
+                KvPlayInputNetFrame(play, asFrame(a), int(a.size()));
+            }
+            ++fed;
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t round = fed;
+        ASSERT_EQ(KvPlayOpenSound(play), 0);
+        KvPlaySetPlayVolume_s(play, 80);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return fed > round; }, 10000));
+        ASSERT_EQ(KvPlayCloseSound(play), 0);
+    }
+    ASSERT_EQ(KvPlayOpenSound(play), 0);
+    const size_t before = played().size();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return played().size() >= before + 960u * 8; }, 10000))
+        << "nothing played once the sound was on";
+    feeding = false;
+    network.join();
     KvPlayStopPlay(play);
     KvPlayDestroyPlayInstance(play);
 }
