@@ -726,6 +726,20 @@ long CLocalFilePlay::ConvertTask(void *self)
 
 void CLocalFilePlay::Convert()
 {
+    {
+        kvplay::WorkThread::Scope copying(m_converter);
+        CopyToTarget();
+    }
+    std::lock_guard<std::mutex> g(m_convertLock);
+    m_writer.reset();
+    // Notified under the lock: the waiter cannot go on (and free this
+    // instance) before the lock is released, the task's last step here.
+    m_convertRunning = false;
+    m_convertCv.notify_all();
+}
+
+void CLocalFilePlay::CopyToTarget()
+{
     std::vector<uint8_t> buffer;
     CBaseRecordFile *writer = nullptr;
     {
@@ -785,12 +799,6 @@ void CLocalFilePlay::Convert()
         m_convertCb(kProgressFailed, m_convertUser);
     else if (readAll)
         m_convertCb(kProgressDone, m_convertUser);
-    std::lock_guard<std::mutex> g(m_convertLock);
-    m_writer.reset();
-    // Notified under the lock: the waiter cannot go on (and free this
-    // instance) before the lock is released, the task's last step here.
-    m_convertRunning = false;
-    m_convertCv.notify_all();
 }
 
 int CLocalFilePlay::PlayConvertFileStop()
@@ -798,6 +806,10 @@ int CLocalFilePlay::PlayConvertFileStop()
     std::unique_lock<std::mutex> lk(m_convertLock);
     if (m_convertRunning) {
         m_convertStop = true;
+        // Asked from inside the copy's own report to the owner: the copy
+        // ends, its writer with it, once the report returns.
+        if (m_converter.here())
+            return 0;
         m_convertCv.wait(lk, [this] { return !m_convertRunning; });
     }
     m_writer.reset();

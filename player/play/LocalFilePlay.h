@@ -93,6 +93,8 @@ private:
     int writeFirstPicture(const char *picturePath);
     static long ConvertTask(void *self);
     void Convert();
+    // The copy itself, up to its last report to the owner.
+    void CopyToTarget();
 
     std::unique_ptr<CBaseRecordFile> m_file;
     std::vector<uint8_t> m_buffer;
@@ -125,6 +127,8 @@ private:
     KvPlayConvertCallback m_convertCb = nullptr;
     void *m_convertUser = nullptr;
     std::atomic<bool> m_convertStop{false};
+    // The copy's thread while it copies and reports.
+    kvplay::WorkThread m_converter;
     std::string m_convertSource;
     std::string m_convertTarget;
 };
