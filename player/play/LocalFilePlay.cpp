@@ -831,6 +831,7 @@ CLocalFileThumbnail::~CLocalFileThumbnail()
 
 int CLocalFileThumbnail::ClosePlayFile()
 {
+    waitForServerOut();
     if (m_file)
         m_file->Close();
     m_file.reset();
@@ -883,6 +884,14 @@ int CLocalFileThumbnail::StartPlay()
 {
     if (m_serving)
         return 0;
+    if (m_server.here()) {
+        // Started again from inside the picture callback after a stop made
+        // there: this thread serves on.
+        m_leaving = false;
+        m_serving = true;
+        return 0;
+    }
+    waitForServerOut();
     m_serving = true;
     m_ended.Reset();
     if (sl_task_add(&CLocalFileThumbnail::ThumbnailTask, this) != 0) {
@@ -894,11 +903,25 @@ int CLocalFileThumbnail::StartPlay()
 
 int CLocalFileThumbnail::StopPlay()
 {
-    if (!m_serving.exchange(false))
+    const bool serving = m_serving.exchange(false);
+    if (m_server.here()) {
+        // Asked from inside the picture callback: the thread ends once it
+        // has served what is queued; a later stop or start waits for it.
+        m_leaving = m_leaving || serving;
         return 0;
-    m_wake.Set();
-    m_ended.Wait(kv_event::kInfinite);
+    }
+    if (serving) {
+        m_wake.Set();
+        m_ended.Wait(kv_event::kInfinite);
+    }
+    waitForServerOut();
     return 0;
+}
+
+void CLocalFileThumbnail::waitForServerOut()
+{
+    if (!m_server.here() && m_leaving.exchange(false))
+        m_ended.Wait(kv_event::kInfinite);
 }
 
 int CLocalFileThumbnail::SetCurPlayedTimeEx(uint64_t time)
@@ -929,18 +952,21 @@ void CLocalFileThumbnail::Serve()
     request.format = m_captureFormat;
     // No place served yet (a file of another writer starts at time 0).
     uint64_t lastTime = UINT64_MAX;
-    while (m_serving) {
-        m_wake.Wait(kv_event::kInfinite);
-        for (;;) {
-            uint64_t t;
-            {
-                std::lock_guard<std::mutex> g(m_requestLock);
-                if (m_requests.empty())
-                    break;
-                t = m_requests.front();
-                m_requests.pop_front();
+    {
+        kvplay::WorkThread::Scope serving(m_server);
+        while (m_serving) {
+            m_wake.Wait(kv_event::kInfinite);
+            for (;;) {
+                uint64_t t;
+                {
+                    std::lock_guard<std::mutex> g(m_requestLock);
+                    if (m_requests.empty())
+                        break;
+                    t = m_requests.front();
+                    m_requests.pop_front();
+                }
+                ServeOne(t, lastTime, request);
             }
-            ServeOne(t, lastTime, request);
         }
     }
     m_ended.Set();

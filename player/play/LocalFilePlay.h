@@ -153,6 +153,8 @@ private:
     static long ThumbnailTask(void *self);
     void Serve();
     void ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPTURE_CALLBACK_PARAM_ &request);
+    // Until a thread stopped from inside its callback has ended.
+    void waitForServerOut();
 
     std::unique_ptr<CBaseRecordFile> m_file;
     std::vector<uint8_t> m_buffer;
@@ -163,4 +165,8 @@ private:
     kv_event m_wake{false, false};
     kv_event m_ended{false, false};
     std::atomic<bool> m_serving{false};
+    // The serving thread, and that it was stopped from inside its picture
+    // callback and has yet to be waited for.
+    kvplay::WorkThread m_server;
+    std::atomic<bool> m_leaving{false};
 };

@@ -524,6 +524,51 @@ TEST_F(LocalFile, stopping_the_thumbnails_serves_every_queued_request_first)
     KvPlayDestroyPlayInstance(th);
 }
 
+// An owner that stops its thumbnails from inside the first picture it is
+// given (a page that has what it asked for): the stop returns, the requests
+// already queued are served as after any stop, and the thumbnails start
+// again for later requests.
+struct StopAtFirstThumbnail {
+    KvPlayHandle th = nullptr;
+    Thumbs thumbs;
+    std::atomic<bool> returned{false};
+    static void cb(void *data, int len, uint64_t time, void *user)
+    {
+        auto *self = static_cast<StopAtFirstThumbnail *>(user);
+        const bool first = self->thumbs.count() == 0;
+        Thumbs::cb(data, len, time, &self->thumbs);
+        if (!first)
+            return;
+        KvPlayStopPlay(self->th);
+        self->returned = true;
+    }
+};
+
+TEST_F(LocalFile, a_stop_from_inside_a_thumbnail_callback_returns_and_they_start_again)
+{
+    StopAtFirstThumbnail owner;
+    owner.th = openThumbnails("thumb_stop_inside.264");
+    ASSERT_NE(owner.th, nullptr);
+    KvPlaySetCapturePictureCallback(owner.th, 4, &StopAtFirstThumbnail::cb, &owner);
+    constexpr int kRequests = 4;
+    for (int i = 0; i < kRequests; ++i)
+        KvPlaySetCurPlayedTime(owner.th, rectest::kStart + uint64_t(i % 2) * 10 * rectest::kStep);
+    ASSERT_EQ(KvPlayStartPlay(owner.th), 0);
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The instance stays: its stop waits for the thread it is made from.
+        ADD_FAILURE() << "the stop from inside the thumbnail callback never returned";
+        return;
+    }
+    // A stop from outside waits until the thread is out.
+    EXPECT_EQ(KvPlayStopPlay(owner.th), 0);
+    EXPECT_EQ(owner.thumbs.count(), size_t(kRequests));
+    ASSERT_EQ(KvPlayStartPlay(owner.th), 0);
+    KvPlaySetCurPlayedTime(owner.th, rectest::kStart + 10 * rectest::kStep);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return owner.thumbs.count() == size_t(kRequests) + 1; }, 5000))
+        << "no thumbnail after the start again";
+    KvPlayDestroyPlayInstance(owner.th);
+}
+
 // A seek that lands on a frame marked decode-only (the key frame a 'V' frame
 // needs) yields the picture of the frame after it, with the requested time.
 TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
