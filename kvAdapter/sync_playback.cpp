@@ -120,10 +120,14 @@ int sync_playback::seek_by_time(const char *text)
 {
     if (!group_)
         return -1;
-    // Every member is asked; the answer is the first refusal (a member with
-    // nothing to land on at that time, a device that refused). The members
-    // that moved stay there: a move back would land on a key frame, not on
-    // the picture they showed, and their windows show the time asked for.
+    // Every member is asked; the answer is the first member that could not
+    // ask for the new place (a file with nothing to land on at that time, a
+    // recorder's stream that did not open again). A recorder that refuses
+    // the place answers later, on its stream's thread: that member goes on
+    // from the picture it showed and tells its window by its status. The
+    // members that moved stay there: a move back would land on a key frame,
+    // not on the picture they showed, and their windows show the time asked
+    // for.
     int result = 0;
     for (auto *m : members_) {
         const int rc = m->seek_by_time(text);

@@ -119,6 +119,12 @@ int BaseAudio::Stop()
 {
     m_running = false;
     if (m_useRunMutex) {
+        // Asked from inside the owner's audio hooks, which run under the
+        // lock: nothing more plays, and the stop is made as they return.
+        if (m_inHooks.here()) {
+            m_stopAsked = true;
+            return 0;
+        }
         std::lock_guard<kv_mutex> g(m_runMutex);
         return StopInside();
     }
@@ -151,7 +157,16 @@ int BaseAudio::Update(__Kv_FRAME_S__ *frame)
 {
     if (m_useRunMutex) {
         std::lock_guard<kv_mutex> g(m_runMutex);
-        return UpdateInside(frame);
+        int rc;
+        {
+            kvplay::WorkThread::Scope hooks(m_inHooks);
+            rc = UpdateInside(frame);
+        }
+        if (m_stopAsked) {
+            m_stopAsked = false;
+            StopInside();
+        }
+        return rc;
     }
     return UpdateInside(frame);
 }
@@ -237,6 +252,8 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
             std::memcpy(m_hookOut.data(), &h, 40);
             if (m_callbacks.audio_decode(m_hookIn.data(), m_hookOut.data(), m_callbacks.user, this) != 0)
                 return -1;
+            if (!m_running)
+                return 0;  // stopped from inside the hook
             uint32_t len = 0;
             std::memcpy(&len, m_hookOut.data() + 44, 4);
             if (len < 1 || len >= reserve)
@@ -295,6 +312,8 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
         std::memcpy(m_hookPcm.data() + 44, &len32, 4);
         std::memcpy(m_hookPcm.data() + 48, m_pcm.beginRead(), readable);
         const int answer = m_callbacks.audio_decoded(m_hookPcm.data(), m_callbacks.user, int(readable), this);
+        if (!m_running)
+            return 0;  // stopped from inside the hook
         if (answer != 1) {
             m_pcm.hasRead(readable);
             return answer == 0 ? 0 : -1;

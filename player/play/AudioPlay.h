@@ -6,6 +6,7 @@
 #include "AudioCodecs.h"
 #include "KvPlayTypes.h"
 #include "TaskPool.h"
+#include "WorkThread.h"
 
 #include <cstdint>
 #include <list>
@@ -141,6 +142,10 @@ protected:
     std::atomic<bool> m_running{true};
     kv_mutex m_runMutex;
     bool m_useRunMutex;
+    // The thread in the owner's audio hooks (under m_runMutex), and a stop
+    // it asked from inside them, made once they return.
+    kvplay::WorkThread m_inHooks;
+    bool m_stopAsked = false;
     KvAudioDbCallback m_dbCallback = nullptr;
     void *m_dbUser = nullptr;
     _ManyCallbacksParam_ m_callbacks{};

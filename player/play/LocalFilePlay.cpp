@@ -212,6 +212,7 @@ void CLocalFilePlay::takeFile(std::unique_ptr<CBaseRecordFile> f)
 
 int CLocalFilePlay::ClosePlayFile()
 {
+    waitForReaderOut();
     if (m_file)
         m_file->Close();
     m_file.reset();
@@ -314,7 +315,7 @@ bool CLocalFilePlay::haltReader()
     {
         std::lock_guard<std::mutex> g(m_readerLock);
         m_readerHalt = true;
-        wait = m_readerRunning;
+        wait = readerRunsElsewhere();
     }
     if (wait)
         m_readerStopped.Wait(kv_event::kInfinite);
@@ -335,10 +336,26 @@ void CLocalFilePlay::resumeReader(bool cut)
         startReader();
 }
 
+void CLocalFilePlay::waitForReaderOut()
+{
+    bool wait;
+    {
+        std::lock_guard<std::mutex> g(m_readerLock);
+        wait = readerRunsElsewhere();
+    }
+    if (wait)
+        m_readerStopped.Wait(kv_event::kInfinite);
+}
+
 int CLocalFilePlay::StopPlay()
 {
-    if (!m_playing)
+    if (!m_playing) {
+        // Stopped from inside the reader's call to the owner, the reader
+        // may still be on its way out: what comes after a stop (a close, the
+        // instance going) waits for it.
+        waitForReaderOut();
         return 0;
+    }
     // The reader feeds the stream: it is out before the stream is tidied.
     haltReader();
     CNetStreamPlay::StopPlay();
@@ -368,7 +385,11 @@ long CLocalFilePlay::ReadFrameTask(void *self)
 void CLocalFilePlay::ReadFrames()
 {
     for (;;) {
-        const bool ended = ReadUntilPushedBackOrEnded();
+        bool ended;
+        {
+            kvplay::WorkThread::Scope reading(m_reader);
+            ended = ReadUntilPushedBackOrEnded();
+        }
         std::lock_guard<std::mutex> g(m_readerLock);
         if (!ended && m_readerWanted && m_playing && !m_readerHalt) {
             m_readerWanted = false;
@@ -705,6 +726,20 @@ long CLocalFilePlay::ConvertTask(void *self)
 
 void CLocalFilePlay::Convert()
 {
+    {
+        kvplay::WorkThread::Scope copying(m_converter);
+        CopyToTarget();
+    }
+    std::lock_guard<std::mutex> g(m_convertLock);
+    m_writer.reset();
+    // Notified under the lock: the waiter cannot go on (and free this
+    // instance) before the lock is released, the task's last step here.
+    m_convertRunning = false;
+    m_convertCv.notify_all();
+}
+
+void CLocalFilePlay::CopyToTarget()
+{
     std::vector<uint8_t> buffer;
     CBaseRecordFile *writer = nullptr;
     {
@@ -764,12 +799,6 @@ void CLocalFilePlay::Convert()
         m_convertCb(kProgressFailed, m_convertUser);
     else if (readAll)
         m_convertCb(kProgressDone, m_convertUser);
-    std::lock_guard<std::mutex> g(m_convertLock);
-    m_writer.reset();
-    // Notified under the lock: the waiter cannot go on (and free this
-    // instance) before the lock is released, the task's last step here.
-    m_convertRunning = false;
-    m_convertCv.notify_all();
 }
 
 int CLocalFilePlay::PlayConvertFileStop()
@@ -777,6 +806,10 @@ int CLocalFilePlay::PlayConvertFileStop()
     std::unique_lock<std::mutex> lk(m_convertLock);
     if (m_convertRunning) {
         m_convertStop = true;
+        // Asked from inside the copy's own report to the owner: the copy
+        // ends, its writer with it, once the report returns.
+        if (m_converter.here())
+            return 0;
         m_convertCv.wait(lk, [this] { return !m_convertRunning; });
     }
     m_writer.reset();
@@ -798,6 +831,7 @@ CLocalFileThumbnail::~CLocalFileThumbnail()
 
 int CLocalFileThumbnail::ClosePlayFile()
 {
+    waitForServerOut();
     if (m_file)
         m_file->Close();
     m_file.reset();
@@ -850,6 +884,14 @@ int CLocalFileThumbnail::StartPlay()
 {
     if (m_serving)
         return 0;
+    if (m_server.here()) {
+        // Started again from inside the picture callback after a stop made
+        // there: this thread serves on.
+        m_leaving = false;
+        m_serving = true;
+        return 0;
+    }
+    waitForServerOut();
     m_serving = true;
     m_ended.Reset();
     if (sl_task_add(&CLocalFileThumbnail::ThumbnailTask, this) != 0) {
@@ -861,11 +903,25 @@ int CLocalFileThumbnail::StartPlay()
 
 int CLocalFileThumbnail::StopPlay()
 {
-    if (!m_serving.exchange(false))
+    const bool serving = m_serving.exchange(false);
+    if (m_server.here()) {
+        // Asked from inside the picture callback: the thread ends once it
+        // has served what is queued; a later stop or start waits for it.
+        m_leaving = m_leaving || serving;
         return 0;
-    m_wake.Set();
-    m_ended.Wait(kv_event::kInfinite);
+    }
+    if (serving) {
+        m_wake.Set();
+        m_ended.Wait(kv_event::kInfinite);
+    }
+    waitForServerOut();
     return 0;
+}
+
+void CLocalFileThumbnail::waitForServerOut()
+{
+    if (!m_server.here() && m_leaving.exchange(false))
+        m_ended.Wait(kv_event::kInfinite);
 }
 
 int CLocalFileThumbnail::SetCurPlayedTimeEx(uint64_t time)
@@ -896,18 +952,21 @@ void CLocalFileThumbnail::Serve()
     request.format = m_captureFormat;
     // No place served yet (a file of another writer starts at time 0).
     uint64_t lastTime = UINT64_MAX;
-    while (m_serving) {
-        m_wake.Wait(kv_event::kInfinite);
-        for (;;) {
-            uint64_t t;
-            {
-                std::lock_guard<std::mutex> g(m_requestLock);
-                if (m_requests.empty())
-                    break;
-                t = m_requests.front();
-                m_requests.pop_front();
+    {
+        kvplay::WorkThread::Scope serving(m_server);
+        while (m_serving) {
+            m_wake.Wait(kv_event::kInfinite);
+            for (;;) {
+                uint64_t t;
+                {
+                    std::lock_guard<std::mutex> g(m_requestLock);
+                    if (m_requests.empty())
+                        break;
+                    t = m_requests.front();
+                    m_requests.pop_front();
+                }
+                ServeOne(t, lastTime, request);
             }
-            ServeOne(t, lastTime, request);
         }
     }
     m_ended.Set();

@@ -3,6 +3,7 @@
 // or a list of files as one time line, and thumbnails of a file at chosen times.
 #include "NetStreamPlay.h"
 #include "PictureWriter.h"
+#include "WorkThread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -74,6 +75,13 @@ private:
     // Stops the reader and keeps it stopped: true when it was cut off in the
     // middle of the file (not parked after a push-back, not at the end).
     bool haltReader();
+    // A reader runs on another thread than the caller's (m_readerLock held).
+    // Asked from inside the reader's own call to the owner (its answer to a
+    // message, a stop), nothing waits for the reader: it ends once that
+    // answer returns.
+    bool readerRunsElsewhere() const { return m_readerRunning && !m_reader.here(); }
+    // Until a reader still running elsewhere has ended.
+    void waitForReaderOut();
     // Ends a halt with the play going on: the reader starts again when it was
     // cut off or was asked for meanwhile.
     void resumeReader(bool cut);
@@ -85,6 +93,8 @@ private:
     int writeFirstPicture(const char *picturePath);
     static long ConvertTask(void *self);
     void Convert();
+    // The copy itself, up to its last report to the owner.
+    void CopyToTarget();
 
     std::unique_ptr<CBaseRecordFile> m_file;
     std::vector<uint8_t> m_buffer;
@@ -99,6 +109,8 @@ private:
     // The reader's last run ended at the end of the files.
     bool m_readerEnded = false;
     kv_event m_readerStopped{false, false};
+    // The reader's thread while it reads (and tells the owner what it met).
+    kvplay::WorkThread m_reader;
     std::vector<PlayFileListInfoV1> m_list;
     uint64_t m_index = 0;
     bool m_firstFrame = false;
@@ -115,6 +127,8 @@ private:
     KvPlayConvertCallback m_convertCb = nullptr;
     void *m_convertUser = nullptr;
     std::atomic<bool> m_convertStop{false};
+    // The copy's thread while it copies and reports.
+    kvplay::WorkThread m_converter;
     std::string m_convertSource;
     std::string m_convertTarget;
 };
@@ -139,6 +153,8 @@ private:
     static long ThumbnailTask(void *self);
     void Serve();
     void ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPTURE_CALLBACK_PARAM_ &request);
+    // Until a thread stopped from inside its callback has ended.
+    void waitForServerOut();
 
     std::unique_ptr<CBaseRecordFile> m_file;
     std::vector<uint8_t> m_buffer;
@@ -149,4 +165,8 @@ private:
     kv_event m_wake{false, false};
     kv_event m_ended{false, false};
     std::atomic<bool> m_serving{false};
+    // The serving thread, and that it was stopped from inside its picture
+    // callback and has yet to be waited for.
+    kvplay::WorkThread m_server;
+    std::atomic<bool> m_leaving{false};
 };

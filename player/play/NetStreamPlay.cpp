@@ -179,17 +179,39 @@ uint64_t streamOfWall(const PacerInput &in, uint64_t wall_us, int mode)
     return in.kind == 2 ? wall_us : streamTimeAtSpeed(wall_us, mode);
 }
 
+// The step between the stamps of the picture before and the one at the head
+// (0 when they share one; a stamp that goes back in forward play wraps round
+// to a huge step).
+uint64_t stampStep(const PacerState &s, const PacerInput &in)
+{
+    if (in.reverse && in.pts < s.last_pts)
+        return s.last_pts - in.pts;
+    return in.pts - s.last_pts;
+}
+
 // The interval in the stream's own time from the picture before to the one
-// at the head; a jump counts as one default interval.
+// at the head; a jump counts as one default interval. Pictures that share a
+// stamp are one default interval apart, and the step to the next stamp
+// waits only what they left of it (never less than nothing): 25 pictures a
+// second stamped in whole seconds play a second a second, not two.
 uint64_t intervalToHead(const PacerState &s, const PacerInput &in, bool &jump)
 {
-    uint64_t d = in.pts - s.last_pts;
-    if (in.reverse && in.pts < s.last_pts)
-        d = s.last_pts - in.pts;
-    if (d == 0)
-        d = kDefaultIntervalUs;
-    jump = d > longestWaitedGap(s, in, d);
-    return jump ? kDefaultIntervalUs : d;
+    const uint64_t step = stampStep(s, in);
+    if (step == 0) {
+        jump = false;
+        return kDefaultIntervalUs;
+    }
+    jump = step > longestWaitedGap(s, in, step);
+    if (jump)
+        return kDefaultIntervalUs;
+    return step - std::min(step, s.shared_stamp_us);
+}
+
+// The picture at the head is shown after an interval of `d` (a jump or not):
+// what the pictures sharing its stamp have had of the step to the next.
+void noteSharedStamp(PacerState &s, const PacerInput &in, uint64_t d)
+{
+    s.shared_stamp_us = stampStep(s, in) == 0 ? s.shared_stamp_us + d : 0;
 }
 
 // When the picture at the head was due before this call, at the speed it
@@ -304,11 +326,14 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     }
     s.render_clock_us = due;
     s.carried = false;
+    if (!jump) {
+        const uint64_t step = stampStep(s, in);
+        s.pace_us = step == 0 ? d : step;
+    }
+    noteSharedStamp(s, in, d);
     s.last_pts = in.pts;
     s.last_time = in.time;
     s.last_key = in.key;
-    if (!jump)
-        s.pace_us = d;
     if (f > kTimerThresholdUs) {
         r.action = RenderAction::TimerAt;
         r.due_ms = int64_t(s.render_clock_us / 1000);
@@ -324,6 +349,9 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
 
 void pacerShownWhilePaused(PacerState &s, uint64_t pts, uint64_t time, bool key)
 {
+    PacerInput shown;
+    shown.pts = pts;
+    noteSharedStamp(s, shown, kDefaultIntervalUs);
     s.last_pts = pts;
     s.last_time = time;
     s.last_key = key;
@@ -1329,6 +1357,7 @@ uint64_t CNetStreamPlay::GetCurPlayedTime()
 
 int CNetStreamPlay::OpenSound()
 {
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
     if (m_soundOpen)
         return 0;
     if (m_audio.Start() != 0)
@@ -1339,11 +1368,46 @@ int CNetStreamPlay::OpenSound()
 
 int CNetStreamPlay::CloseSound()
 {
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
     if (m_soundOpen) {
         m_soundOpen = false;
         m_audio.Stop();
     }
     return 0;
+}
+
+void CNetStreamPlay::PlaySoundFrame(__Kv_FRAME_S__ *f)
+{
+    {
+        std::lock_guard<std::recursive_mutex> g(m_soundLock);
+        if (m_soundOpen)
+            m_audio.Update(f);
+    }
+    kvplay::freeFrame(f);
+}
+
+int CNetStreamPlay::SetVolume_s(int v)
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.SetVolume_s(v);
+}
+
+int CNetStreamPlay::GetVolume_s()
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.GetVolume_s();
+}
+
+int CNetStreamPlay::SetMute_s(bool m)
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.SetMute_s(m);
+}
+
+int CNetStreamPlay::GetMute_s()
+{
+    std::lock_guard<std::recursive_mutex> g(m_soundLock);
+    return m_audio.GetMute_s();
 }
 
 int CNetStreamPlay::FishControl(_FISH_CONTROL_REQ_S_ *req) { return m_render.FishControl(req); }
@@ -1595,7 +1659,10 @@ int CNetStreamPlay::GetNetFrameInfo(KvPlayFrameInfo *out)
 int CNetStreamPlay::RegisterManyCallbacks(const _ManyCallbacksParam_ *p)
 {
     m_decoder.RegisterManyCallbacks(p);
-    m_audio.RegisterManyCallbacks(p);
+    {
+        std::lock_guard<std::recursive_mutex> g(m_soundLock);
+        m_audio.RegisterManyCallbacks(p);
+    }
     m_render.RegisterManyCallbacks(p);
     return 0;
 }
@@ -1852,10 +1919,7 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
         if (t == 'A') {
             // Sound goes out through the owner's audio hooks: after the lock.
             if (m_soundOpen && m_mode == 1)
-                TellOwner([this, f] {
-                    m_audio.Update(f);
-                    kvplay::freeFrame(f);
-                });
+                TellOwner([this, f] { PlaySoundFrame(f); });
             else
                 kvplay::freeFrame(f);
         } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {

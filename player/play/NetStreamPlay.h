@@ -11,6 +11,7 @@
 #include "VideoDecoder.h"
 
 #include <atomic>
+#include <mutex>
 #include <condition_variable>
 #include <thread>
 #include <deque>
@@ -57,6 +58,10 @@ struct PacerState {
     // The stream's own pace: the last interval between two pictures that was
     // waited out (0 until one was).
     uint64_t pace_us = 0;
+    // The stream time the pictures after the first of those sharing the
+    // last stamp were given (one default interval each, a stream stamped in
+    // whole seconds): the step to the next stamp waits only what is left.
+    uint64_t shared_stamp_us = 0;
 };
 
 struct PacerInput {
@@ -198,10 +203,10 @@ public:
     uint64_t GetCurPlayedTime() override;
     int OpenSound() override;
     int CloseSound() override;
-    int SetVolume_s(int v) override { return m_audio.SetVolume_s(v); }
-    int GetVolume_s() override { return m_audio.GetVolume_s(); }
-    int SetMute_s(bool m) override { return m_audio.SetMute_s(m); }
-    int GetMute_s() override { return m_audio.GetMute_s(); }
+    int SetVolume_s(int v) override;
+    int GetVolume_s() override;
+    int SetMute_s(bool m) override;
+    int GetMute_s() override;
     int GetPlayFileTimeRange(uint64_t &start, uint64_t &end) override;
     int StartlocalrecordFile(KvFILE_INFO *info) override;
     int StartlocalrecordFileEx(KvFILE_INFO_EX *info) override;
@@ -383,6 +388,9 @@ protected:
     // Whether the stop that ended the given run shows the pictures already
     // decoded (taken under the lock).
     bool StopShowsHeldAfter(unsigned run);
+    // A sound frame taken from the queue, played when the sound is open
+    // (after the instance's locks), then freed.
+    void PlaySoundFrame(__Kv_FRAME_S__ *f);
     // A stop came since `run` was read (from inside the item that read it):
     // that item drops what it holds and touches nothing of the new run.
     bool StoppedSince(unsigned run) const { return m_runs != run; }
@@ -425,7 +433,13 @@ protected:
     bool m_bRealTime = true;
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_lost{false};
-    bool m_soundOpen = false;
+    // The sound is open: set once it has started, under m_soundLock, which
+    // guards m_audio too (the caller opens, closes and sets it while the
+    // decode item plays its frames). Read without the lock only to pass a
+    // sound frame on to the lock, which looks again. Recursive: the
+    // owner's audio hooks run under it and may close the sound or stop.
+    std::atomic<bool> m_soundOpen{false};
+    std::recursive_mutex m_soundLock;
     int m_prevMode = 1;
     std::atomic<int> m_mode{1};
     std::atomic<bool> m_keyFramesOnly{false};  // set by the caller while the decode item reads it

@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
+#include <ostream>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -257,6 +261,148 @@ TEST_F(CodecOut, stream_instance_with_open_sound_plays_aac_it_is_fed)
     KvPlayStopPlay(play);
     KvPlayDestroyPlayInstance(play);
 }
+
+// The operator turns the sound on and off while the stream plays: the frames
+// keep coming on another thread while the decode takes them, and the sound
+// turned on at the end plays what comes after it.
+TEST_F(CodecOut, sound_turned_on_and_off_while_frames_come_plays_once_on)
+{
+    const std::string stream = rectest::tempPath("toggled.aac");
+    rectest::run(kCodecFfmpeg + toneSource(8000, 1) + "-c:a aac -b:a 32k -f adts " + stream);
+    const std::vector<Bytes> packets = adtsFrames(codecReadFile(stream));
+    ASSERT_GE(packets.size(), 5u);
+    KvPlayHandle play = KvPlayCreatePlayInstance(6);
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    std::atomic<bool> feeding{true};
+    std::atomic<uint32_t> fed{0};
+    std::thread network([&] {
+        uint32_t no = 1;
+        while (feeding) {
+            for (const Bytes &p : packets) {
+                Bytes a = codedAudioFrame(10, no++, p, 8000, 1);
+                KvPlayInputNetFrame(play, asFrame(a), int(a.size()));
+            }
+            ++fed;
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t round = fed;
+        ASSERT_EQ(KvPlayOpenSound(play), 0);
+        KvPlaySetPlayVolume_s(play, 80);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return fed > round; }, 10000));
+        ASSERT_EQ(KvPlayCloseSound(play), 0);
+    }
+    ASSERT_EQ(KvPlayOpenSound(play), 0);
+    const size_t before = played().size();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return played().size() >= before + 960u * 8; }, 10000))
+        << "nothing played once the sound was on";
+    feeding = false;
+    network.join();
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+// An owner whose audio hook stops the play or closes the sound (a window
+// closed as its sound is handed over): the call returns, nothing more of the
+// frame in hand is heard, and the sound plays again once it is opened again.
+struct StopInAudioHook {
+    KvPlayHandle play = nullptr;
+    bool closeSoundOnly = false;
+    std::function<size_t()> heard;
+    std::atomic<bool> entered{false}, returned{false};
+    size_t heardAtStop = 0;
+    void inside()
+    {
+        if (entered.exchange(true))
+            return;
+        heardAtStop = heard();
+        if (closeSoundOnly)
+            KvPlayCloseSound(play);
+        else
+            KvPlayStopPlay(play);
+        returned = true;
+    }
+    // Decodes G.711 A-law as the owner's own decoder would: every code byte
+    // one sample (the values do not matter here).
+    static int decode(void *in, void *out, void *user, void *)
+    {
+        static_cast<StopInAudioHook *>(user)->inside();
+        const auto *head = static_cast<const KvFrameHead *>(in);
+        const uint32_t len = 2 * head->AudioHead.PackLen;
+        std::memset(static_cast<uint8_t *>(out) + 48, 0x11, len);
+        std::memcpy(static_cast<uint8_t *>(out) + 44, &len, 4);
+        return 0;
+    }
+    static int decoded(void *, void *user, int, void *)
+    {
+        static_cast<StopInAudioHook *>(user)->inside();
+        return 1;
+    }
+};
+
+struct AudioHookCase {
+    const char *name;
+    bool decodeHook;  // else the decoded-sound hook
+    bool closeSoundOnly;
+};
+void PrintTo(const AudioHookCase &c, std::ostream *os) { *os << c.name; }
+
+class StopInsideAudioHooks : public CodecOut, public ::testing::WithParamInterface<AudioHookCase> {};
+
+TEST_P(StopInsideAudioHooks, a_stop_from_inside_returns_and_the_sound_plays_again_later)
+{
+    const AudioHookCase &c = GetParam();
+    KvPlayHandle play = KvPlayCreatePlayInstance(6);
+    ASSERT_NE(play, nullptr);
+    StopInAudioHook owner;
+    owner.play = play;
+    owner.closeSoundOnly = c.closeSoundOnly;
+    owner.heard = [this] { return played().size(); };
+    _ManyCallbacksParam_ hooks{};
+    hooks.user = &owner;
+    if (c.decodeHook)
+        hooks.audio_decode = &StopInAudioHook::decode;
+    else
+        hooks.audio_decoded = &StopInAudioHook::decoded;
+    ASSERT_EQ(KvPlayRegisterManyCallbacks(play, &hooks), 0);
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_EQ(KvPlayOpenSound(play), 0);
+    const Bytes code(960, 0xD5);
+    uint32_t no = 1;
+    const auto feed = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Bytes a = codedAudioFrame(1, no++, code, 8000, 1);
+            ASSERT_EQ(KvPlayInputNetFrame(play, asFrame(a), int(a.size())), 0);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(feed(1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "the hook was never called";
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The instance stays: its stop waits on the lock its hook runs under.
+        ADD_FAILURE() << "the stop from inside the audio hook never returned";
+        return;
+    }
+    // Once the frame in hand is through (a stop from outside waits for it),
+    // nothing of it was heard after the stop.
+    ASSERT_EQ(KvPlayStopPlay(play), 0);
+    EXPECT_EQ(played().size(), owner.heardAtStop) << "sound was heard after the stop";
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_EQ(KvPlayOpenSound(play), 0);
+    ASSERT_NO_FATAL_FAILURE(feed(4));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return played().size() >= owner.heardAtStop + 1920; }, 10000))
+        << "nothing heard once the sound was opened again";
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, StopInsideAudioHooks,
+                         ::testing::Values(AudioHookCase{"play_stopped_from_the_decode_hook", true, false},
+                                           AudioHookCase{"sound_closed_from_the_decode_hook", true, true},
+                                           AudioHookCase{"play_stopped_from_the_decoded_sound_hook", false, false},
+                                           AudioHookCase{"sound_closed_from_the_decoded_sound_hook", false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct TalkFramesOut {
     std::mutex m;

@@ -310,6 +310,47 @@ INSTANTIATE_TEST_SUITE_P(Pairs, ConvertFormats,
                              return std::string("from_") + i.param.source + "_to_" + i.param.target;
                          });
 
+// An owner that stops the copy from inside its first progress report (a
+// cancel taken as the progress is shown): the stop returns, the copy tells
+// nothing more, and the instance copies again afterwards.
+struct StopAtFirstReport {
+    KvPlayHandle play = nullptr;
+    std::atomic<bool> entered{false}, returned{false};
+    Progress after;  // the reports after the stop
+    static void cb(int value, void *user)
+    {
+        auto *self = static_cast<StopAtFirstReport *>(user);
+        if (self->entered.exchange(true)) {
+            Progress::cb(value, &self->after);
+            return;
+        }
+        EXPECT_EQ(KvPlayConvertFileStop(self->play), 0);
+        self->returned = true;
+    }
+};
+
+TEST_F(Convert, a_stop_from_inside_a_progress_report_returns_and_the_copy_ends)
+{
+    const std::string source = writeRecord("stop_inside_convert.264");
+    StopAtFirstReport owner;
+    owner.play = m_play;
+    ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), file("stopped.mp4").c_str(), &owner,
+                                     &StopAtFirstReport::cb),
+              0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 20000)) << "no report";
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The instance stays: its stop waits for the copy it is made from.
+        ADD_FAILURE() << "the stop from inside the report waited for itself";
+        return;
+    }
+    // A stop from outside waits for the copy to be gone.
+    EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+    EXPECT_EQ(owner.after.get(), std::vector<int>{}) << "the stopped copy went on telling";
+    const auto values = copied(source, file("again.mp4"));
+    ASSERT_FALSE(values.empty()) << "the second copy did not end";
+    EXPECT_EQ(values.back(), 100);
+}
+
 TEST_F(Convert, start_refusals_leave_no_file_open)
 {
     const std::string source = writeRecord("refusal_convert.264");

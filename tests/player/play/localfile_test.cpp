@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -521,6 +522,51 @@ TEST_F(LocalFile, stopping_the_thumbnails_serves_every_queued_request_first)
     KvPlayStopPlay(th);
     EXPECT_EQ(thumbs.count(), size_t(kRequests));
     KvPlayDestroyPlayInstance(th);
+}
+
+// An owner that stops its thumbnails from inside the first picture it is
+// given (a page that has what it asked for): the stop returns, the requests
+// already queued are served as after any stop, and the thumbnails start
+// again for later requests.
+struct StopAtFirstThumbnail {
+    KvPlayHandle th = nullptr;
+    Thumbs thumbs;
+    std::atomic<bool> returned{false};
+    static void cb(void *data, int len, uint64_t time, void *user)
+    {
+        auto *self = static_cast<StopAtFirstThumbnail *>(user);
+        const bool first = self->thumbs.count() == 0;
+        Thumbs::cb(data, len, time, &self->thumbs);
+        if (!first)
+            return;
+        KvPlayStopPlay(self->th);
+        self->returned = true;
+    }
+};
+
+TEST_F(LocalFile, a_stop_from_inside_a_thumbnail_callback_returns_and_they_start_again)
+{
+    StopAtFirstThumbnail owner;
+    owner.th = openThumbnails("thumb_stop_inside.264");
+    ASSERT_NE(owner.th, nullptr);
+    KvPlaySetCapturePictureCallback(owner.th, 4, &StopAtFirstThumbnail::cb, &owner);
+    constexpr int kRequests = 4;
+    for (int i = 0; i < kRequests; ++i)
+        KvPlaySetCurPlayedTime(owner.th, rectest::kStart + uint64_t(i % 2) * 10 * rectest::kStep);
+    ASSERT_EQ(KvPlayStartPlay(owner.th), 0);
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The instance stays: its stop waits for the thread it is made from.
+        ADD_FAILURE() << "the stop from inside the thumbnail callback never returned";
+        return;
+    }
+    // A stop from outside waits until the thread is out.
+    EXPECT_EQ(KvPlayStopPlay(owner.th), 0);
+    EXPECT_EQ(owner.thumbs.count(), size_t(kRequests));
+    ASSERT_EQ(KvPlayStartPlay(owner.th), 0);
+    KvPlaySetCurPlayedTime(owner.th, rectest::kStart + 10 * rectest::kStep);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return owner.thumbs.count() == size_t(kRequests) + 1; }, 5000))
+        << "no thumbnail after the start again";
+    KvPlayDestroyPlayInstance(owner.th);
 }
 
 // A seek that lands on a frame marked decode-only (the key frame a 'V' frame
@@ -1131,3 +1177,130 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"fragmented_mp4_bframes", ".mp4", false,
                                "-bf 3 -g 25 -movflags frag_keyframe+empty_moov+default_base_moof"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+// An owner that stops its file play from inside its answer to one message
+// (a window that closes as it is told the file could not be read on, a list
+// player stopped as it is told the next file starts). The messages it is
+// given after that stop returned are kept.
+struct StopOnMessage {
+    KvPlayHandle play = nullptr;
+    std::atomic<unsigned> code{0};
+    std::atomic<bool> entered{false}, returned{false};
+    std::mutex m;
+    std::vector<unsigned> after;  // the messages after the stop returned
+    static void cb(unsigned c, void *user)
+    {
+        auto *self = static_cast<StopOnMessage *>(user);
+        if (self->returned) {
+            std::lock_guard<std::mutex> g(self->m);
+            self->after.push_back(c);
+            return;
+        }
+        if (c != self->code || self->entered.exchange(true))
+            return;
+        KvPlayStopPlay(self->play);
+        self->returned = true;
+    }
+    std::vector<unsigned> told()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return after;
+    }
+};
+
+struct StopOnMessageCase {
+    const char *name;
+    unsigned code;
+    // The pictures shown once the play starts again: from the file's start,
+    // or from the second file of the list.
+    bool list;
+    // One frame of the file marked as encrypted, read with no password.
+    bool encryptedFrame;
+};
+void PrintTo(const StopOnMessageCase &c, std::ostream *os) { *os << c.name; }
+
+// The frame head magic of the `n`th frame of a private recording turned into
+// that of an encrypted frame (the file read without a password stops there).
+void markFrameEncrypted(const std::string &path, int n)
+{
+    std::FILE *f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> bytes(1 << 22);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), f);
+    int seen = 0;
+    for (size_t i = 0; i + 4 <= size; ++i)
+        if (std::memcmp(&bytes[i], "KvFm", 4) == 0 && ++seen == n) {
+            ASSERT_EQ(std::fseek(f, long(i), SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite("KvFe", 1, 4, f), 4u);
+            break;
+        }
+    std::fclose(f);
+    ASSERT_EQ(seen, n) << "the recording has fewer frames";
+}
+
+class StopFromInsideFilePlay : public LocalFile, public ::testing::WithParamInterface<StopOnMessageCase> {};
+
+// The stop returns (the reader that tells the message is not waited for by
+// the stop made from inside it), the reader ends with it, and the play
+// starts again where the reader was.
+TEST_P(StopFromInsideFilePlay, a_stop_from_inside_the_readers_message_returns_and_the_play_goes_on_later)
+{
+    const StopOnMessageCase &c = GetParam();
+    const uint64_t secondStart = rectest::kStart + 60ull * 1000000;
+    const std::string a = writeRecord(std::string("stop_inside_a_") + c.name + ".264", rectest::kStart);
+    if (c.encryptedFrame)
+        ASSERT_NO_FATAL_FAILURE(markFrameEncrypted(a, 5));
+    StopOnMessage owner;
+    owner.code = c.code;
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    ASSERT_NE(play, nullptr);
+    owner.play = play;
+    KvPlaySetCallbackMessageEx(play, &StopOnMessage::cb, &owner);
+    KvPlaySetPlayWnd(play, &m_window);
+    if (c.list) {
+        const std::string b = writeRecord(std::string("stop_inside_b_") + c.name + ".264", secondStart);
+        std::vector<PlayFileListTextEntry> entries(2);
+        std::strncpy(entries[0].path, a.c_str(), sizeof entries[0].path - 1);
+        std::strncpy(entries[1].path, b.c_str(), sizeof entries[1].path - 1);
+        ASSERT_EQ(KvPlayOpenPlayFileListEx(play, reinterpret_cast<const char *>(entries.data()), 2), 0);
+    } else {
+        ASSERT_EQ(KvPlayOpenPlayFile(play, a.c_str()), 0);
+    }
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "never told " << c.code;
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The instance stays: its stop waits for the reader it is made from.
+        ADD_FAILURE() << "the stop from inside the reader's message waited for itself";
+        return;
+    }
+    // A stop and a start from outside wait for the reader to be out, and
+    // the play goes on from where it was read to.
+    ASSERT_EQ(KvPlayStopPlay(play), 0);
+    const size_t before = m_renderers.pictures().size();
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    if (c.list)
+        EXPECT_TRUE(kvtest::waitUntil([&] { return shown().count(secondStart + 19 * rectest::kStep) == 1; }, 10000))
+            << "the second file did not play to its end";
+    else if (c.encryptedFrame)
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] {
+                const auto t = owner.told();
+                return std::find(t.begin(), t.end(), 11u) != t.end();
+            },
+            10000))
+            << "the end of what can be read was not told";
+    else
+        EXPECT_TRUE(kvtest::waitUntil([&] { return m_renderers.pictures().size() >= before + 3; }, 10000))
+            << "nothing played after the stop";
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, StopFromInsideFilePlay,
+    ::testing::Values(StopOnMessageCase{"first_frame_read", 39, false, false},
+                      StopOnMessageCase{"next_file_of_the_list", 43, true, false},
+                      StopOnMessageCase{"frame_that_cannot_be_read", 36, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+} // namespace

@@ -1,7 +1,8 @@
 // The player's wait for the picture after a still stretch, through its C
 // interface, for a file on the workstation (kind 0) and a recorder's
 // recording streamed by time (kind 1): a pause and a change of speed keep
-// what is left of the wait, rescaled by the new speed. The clock moves only
+// what is left of the wait, rescaled by the new speed; and the pace of a
+// recording whose pictures share their stamps. The clock moves only
 // when the test moves it, one redraw step (40 ms) at a time, each step
 // waited for until the player has looked at the time again, so the due
 // times the pacing gives do not hang on the machine's speed.
@@ -43,6 +44,9 @@ public:
         uint64_t time_us;
         uint64_t due_us;
         int64_t at_ms;
+        // The number drawn into the picture (pictures that share a stamp
+        // tell apart by it).
+        int number;
     };
     explicit DrawnPictures(kv::Clock &clock) : m_clock(clock) {}
     std::unique_ptr<kv::VideoRenderer> create(void *, bool) override { return std::make_unique<Renderer>(*this); }
@@ -71,26 +75,37 @@ public:
     }
     bool first(uint64_t time_us, Drawn *out = nullptr)
     {
+        return firstWhere([&](const Drawn &d) { return d.time_us == time_us; }, out);
+    }
+    bool firstNumbered(int number, Drawn *out = nullptr)
+    {
+        return firstWhere([&](const Drawn &d) { return d.number == number; }, out);
+    }
+
+private:
+    template <class Pred>
+    bool firstWhere(Pred pred, Drawn *out)
+    {
         std::lock_guard<std::mutex> g(m_lock);
         for (const Drawn &d : m_drawn)
-            if (d.time_us == time_us) {
+            if (pred(d)) {
                 if (out)
                     *out = d;
                 return true;
             }
         return false;
     }
-
-private:
     class Renderer final : public kv::VideoRenderer {
     public:
         explicit Renderer(DrawnPictures &owner) : m_owner(owner) {}
         int update(const kv::VideoPicture &p) override
         {
+            const int number = p.y ? playtest::drawnNumber(p.y, p.stride_y, p.width) : -1;
             std::lock_guard<std::mutex> g(m_owner.m_lock);
             ++m_owner.m_updates;
-            if (m_owner.m_drawn.empty() || m_owner.m_drawn.back().time_us != p.time_us)
-                m_owner.m_drawn.push_back({p.time_us, p.due_us, m_owner.m_clock.monotonicMs()});
+            if (m_owner.m_drawn.empty() || m_owner.m_drawn.back().time_us != p.time_us
+                || m_owner.m_drawn.back().number != number)
+                m_owner.m_drawn.push_back({p.time_us, p.due_us, m_owner.m_clock.monotonicMs(), number});
             return 0;
         }
         void pictureSize(int *, int *) override {}
@@ -213,17 +228,29 @@ protected:
     // steps before it may have no redraw: the picture is due between two).
     bool runUntilDrawn(uint64_t t, DrawnPictures::Drawn &out, int64_t limitMs, int64_t stepMs = kRedrawStepMs / 4)
     {
+        return runUntil([&](DrawnPictures::Drawn *d) { return drawn.first(t, d); }, out, limitMs, stepMs);
+    }
+    // The same until the picture numbered `number` is drawn, one redraw
+    // step at a time (pictures 40 ms apart each come at a step).
+    bool runUntilNumberDrawn(int number, DrawnPictures::Drawn &out, int64_t limitMs)
+    {
+        return runUntil([&](DrawnPictures::Drawn *d) { return drawn.firstNumbered(number, d); }, out, limitMs,
+                        kRedrawStepMs);
+    }
+    template <class Found>
+    bool runUntil(Found found, DrawnPictures::Drawn &out, int64_t limitMs, int64_t stepMs)
+    {
         for (int64_t end = clock.monotonicMs() + limitMs; clock.monotonicMs() <= end;) {
             // On once the player has drawn and set its timer again, or has
             // had time to.
             const size_t before = drawn.updates();
             kvtest::waitUntil(
                 [&] {
-                    return drawn.first(t) || (drawn.updates() > before &&
+                    return found(nullptr) || (drawn.updates() > before &&
                                               Singleton<CSysMMTimerMngr>::instance()->PendingCount() == 1);
                 },
                 100);
-            if (drawn.first(t, &out))
+            if (found(&out))
                 return true;
             clock.advanceMs(stepMs);
             Singleton<CSysMMTimerMngr>::instance()->Poke();
@@ -439,5 +466,70 @@ TEST_F(StillWait, a_hole_between_two_files_of_a_list_is_gone_through)
     ASSERT_TRUE(runUntilDrawn(files[1].frames[1].head().time_stamp, next, 1000));
     EXPECT_EQ(next.due_us - first.due_us, rectest::kStep);
 }
+
+// A recording of a stream whose clock moves in whole seconds: 25 pictures
+// a second, the 25 of each second stamped alike, 3 s of them. Played from
+// the file, each picture comes 40 ms after the one before, the first of
+// each second too, so that the 3 s play in 3 s: the pictures sharing a
+// stamp took their 40 ms each and the step to the next second was then
+// waited whole as well, and the recording played at half its speed.
+struct SharedStampsCase {
+    const char *name;
+    const char *extension;
+};
+void PrintTo(const SharedStampsCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedStamps : public StillWait, public ::testing::WithParamInterface<SharedStampsCase> {};
+
+TEST_P(SharedStamps, pictures_that_share_a_stamp_play_at_the_streams_own_pace)
+{
+    constexpr int kFps = 25;
+    constexpr int kSeconds = 3;
+    constexpr int kWidth = 160;
+    const std::string source = rectest::tempPath("shared_stamps.h264");
+    rectest::run("ffmpeg -nostdin -hide_banner -v error -y " + playtest::numberedSource(kWidth, 96, "25", kSeconds)
+                 + " -c:v libx264 -pix_fmt yuv420p -bf 0 -g 25 -f h264 '" + source + "'");
+    std::vector<rectest::Frame> pictures = rectest::videoFrames(source, 1, 0, 0);
+    ASSERT_EQ(pictures.size(), size_t(kFps * kSeconds));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const uint64_t t = rectest::clockTime(rectest::FrameClock::WholeSeconds, rectest::kStart, rectest::kStep, i);
+        pictures[i].head().time_stamp = pictures[i].head().time_stamp2 = t;
+        pictures[i].head().FrameNo = uint32_t(i + 1);
+    }
+    // Recorded as a live view records, then played from the file.
+    const std::string path = rectest::tempPath(std::string("shared_stamps.") + GetParam().extension);
+    {
+        KvPlayHandle live = KvPlayCreatePlayInstance(2);
+        KvFILE_INFO_EX info{};
+        info.path = path.c_str();
+        ASSERT_EQ(KvPlayStartlocalrecordFileEx(live, &info), 0);
+        for (rectest::Frame &f : pictures)
+            ASSERT_EQ(KvPlayInputNetFrame(live, asFrame(f.bytes), int(f.bytes.size())), 0);
+        uint64_t begin = 0, end = 0;
+        ASSERT_EQ(KvPlayStoplocalrecord(live, &begin, &end), 0);
+        KvPlayDestroyPlayInstance(live);
+    }
+    h = KvPlayCreatePlayInstance(0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(KvPlaySetPlayWnd(h, &window), 0);
+    ASSERT_EQ(KvPlayOpenPlayFile(h, path.c_str()), 0);
+    ASSERT_EQ(KvPlayStartPlay(h), 0);
+    DrawnPictures::Drawn first{};
+    ASSERT_TRUE(runUntilNumberDrawn(0, first, 5000)) << "the first picture never played";
+    DrawnPictures::Drawn last{};
+    ASSERT_TRUE(runUntilNumberDrawn(kFps * kSeconds - 1, last, 2 * kSeconds * 1000)) << "the last picture never played";
+    // Every picture once, in order, each due 40 ms after the one before.
+    const std::vector<DrawnPictures::Drawn> shown = drawn.since(0);
+    ASSERT_EQ(shown.size(), pictures.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i].number, int(i));
+        EXPECT_EQ(shown[i].due_us - first.due_us, i * rectest::kStep) << "picture " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, SharedStamps,
+                         ::testing::Values(SharedStampsCase{"mp4", "mp4"}, SharedStampsCase{"avi", "avi"},
+                                           SharedStampsCase{"private", "264"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

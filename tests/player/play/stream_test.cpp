@@ -349,6 +349,74 @@ TEST(PacingStart, a_first_picture_while_the_clock_reads_0_paces_the_second)
     EXPECT_EQ(d.interval_us, 100000u);
 }
 
+// Pictures that share a stamp (a stream whose clock moves in whole seconds)
+// are 40 ms apart, and the step to the next stamp waits only what they left
+// of it, never less than nothing: a run of k pictures sharing a stamp and
+// the step after it take the step's time, not (k-1) x 40 ms more.
+struct SharedStampCase {
+    const char *name;
+    int kind;
+    bool reverse;
+    int sharing;       // pictures stamped alike
+    int64_t stepUs;    // the step to the next stamp (negative: back)
+    uint64_t waitUs;   // the wait for the picture after the step
+};
+
+void PrintTo(const SharedStampCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedStampPacing : public ::testing::TestWithParam<SharedStampCase> {};
+
+TEST_P(SharedStampPacing, the_step_after_pictures_sharing_a_stamp_waits_what_they_left)
+{
+    const SharedStampCase &c = GetParam();
+    kvplay::PacerState s;
+    kvplay::PacerInput in;
+    in.kind = c.kind;
+    in.reverse = c.reverse;
+    in.key = false;
+    in.pts = 50000000;
+    in.now_ms = 1000;
+    ASSERT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::Now);
+    // Each picture is looked at when it is due, so none is early or late.
+    const auto shownAt = [&](uint64_t pts) {
+        in.pts = pts;
+        const uint64_t before = s.render_clock_us;
+        for (int tries = 0; tries < 1000; ++tries) {
+            const kvplay::RenderDecision d = kvplay::planRender(s, in);
+            if (d.action == kvplay::RenderAction::Now || d.action == kvplay::RenderAction::TimerAt) {
+                in.now_ms = int64_t(s.render_clock_us / 1000);
+                return s.render_clock_us - before;
+            }
+            EXPECT_EQ(d.action, kvplay::RenderAction::Recheck);
+            in.now_ms = d.due_ms;
+        }
+        ADD_FAILURE() << "never shown";
+        return uint64_t(0);
+    };
+    // Two runs: the second starts afresh from the step that ended the first.
+    for (int run = 0; run < 2; ++run) {
+        for (int i = 1; i < c.sharing; ++i)
+            EXPECT_EQ(shownAt(in.pts), 40000u) << "run " << run << ", picture " << i << " sharing the stamp";
+        EXPECT_EQ(shownAt(uint64_t(int64_t(in.pts) + c.stepUs)), c.waitUs) << "run " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SharedStampPacing,
+    ::testing::Values(
+        // 25 pictures a second in whole seconds: a second a second.
+        SharedStampCase{"file_25_in_a_second", 0, false, 25, 1000000, 40000},
+        SharedStampCase{"recording_25_in_a_second", 1, false, 25, 1000000, 40000},
+        SharedStampCase{"live_25_in_a_second", 2, false, 25, 1000000, 40000},
+        SharedStampCase{"file_10_in_a_second", 0, false, 10, 1000000, 640000},
+        SharedStampCase{"file_one_alone_waits_the_whole_step", 0, false, 1, 1000000, 1000000},
+        // More pictures in a second than fit at 40 ms: no wait at all.
+        SharedStampCase{"file_30_in_a_second_no_wait", 0, false, 30, 1000000, 0},
+        SharedStampCase{"reverse_25_in_a_second", 1, true, 25, -1000000, 40000},
+        // A stamp back in forward play is a jump, 40 ms as ever.
+        SharedStampCase{"file_stamp_back_after_a_run", 0, false, 25, -1000000, 40000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Feeds frames [from, to) to the play instance, as the network hands them over.
 template <class Play>
 void feed(Play &p, std::vector<rectest::Frame> &frames, size_t from, size_t to)
