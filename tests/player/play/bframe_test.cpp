@@ -141,23 +141,30 @@ protected:
         kv::setVideoRendererFactory(&m_renderers);
     }
     void TearDown() override { kv::setVideoRendererFactory(nullptr); }
+    // The case's instance, showing pictures as they are decoded, its render
+    // hook writing to `log`.
+    std::unique_ptr<CNetStreamPlay> makeInstance(HookLog &log)
+    {
+        std::unique_ptr<CNetStreamPlay> p(GetParam().decodeOnly ? static_cast<CNetStreamPlay *>(new CDecodePlay)
+                                                                : new CNetStreamPlay);
+        if (!GetParam().decodeOnly)
+            p->SetPlayWnd(&m_window);
+        p->SetCushionRange(0, 0);
+        _ManyCallbacksParam_ hooks{};
+        hooks.user = &log;
+        hooks.video_render = &HookLog::render;
+        p->RegisterManyCallbacks(&hooks);
+        return p;
+    }
     kv::NullVideoRendererFactory m_renderers;
+    int m_window = 0;
 };
 
 TEST_P(BFrameInstance, every_picture_reaches_the_hook_with_its_own_head_the_last_included)
 {
     const EndCase &c = GetParam();
-    std::unique_ptr<CNetStreamPlay> p(c.decodeOnly ? static_cast<CNetStreamPlay *>(new CDecodePlay)
-                                                   : new CNetStreamPlay);
-    int window = 0;
-    if (!c.decodeOnly)
-        p->SetPlayWnd(&window);
-    p->SetCushionRange(0, 0); // shown as decoded
     HookLog log;
-    _ManyCallbacksParam_ hooks{};
-    hooks.user = &log;
-    hooks.video_render = &HookLog::render;
-    p->RegisterManyCallbacks(&hooks);
+    std::unique_ptr<CNetStreamPlay> p = makeInstance(log);
     ASSERT_EQ(p->StartPlay(), 0);
     for (auto &f : m_frames)
         ASSERT_EQ(p->InputNetFrame(playtest::asFrame(f.bytes), int(f.bytes.size())), 0);
@@ -201,18 +208,8 @@ class BFrameStop : public BFrameInstance {};
 
 TEST_P(BFrameStop, a_stop_while_the_last_frame_is_decoded_shows_every_picture)
 {
-    const EndCase &c = GetParam();
-    std::unique_ptr<CNetStreamPlay> p(c.decodeOnly ? static_cast<CNetStreamPlay *>(new CDecodePlay)
-                                                   : new CNetStreamPlay);
-    int window = 0;
-    if (!c.decodeOnly)
-        p->SetPlayWnd(&window);
-    p->SetCushionRange(0, 0);
     HookLog log;
-    _ManyCallbacksParam_ hooks{};
-    hooks.user = &log;
-    hooks.video_render = &HookLog::render;
-    p->RegisterManyCallbacks(&hooks);
+    std::unique_ptr<CNetStreamPlay> p = makeInstance(log);
     {
         std::lock_guard<std::mutex> g(g_lastFrameHold.m);
         g_lastFrameHold.taken = 0;
