@@ -14,6 +14,7 @@
 #include "kvDevWrap.h"
 #include "kvTreeModel.h"
 
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 
@@ -58,6 +59,27 @@ void showMessage(int id, bool success)
 {
     Msg()->setMsg(LoadStringFromID(id), success, 0, false, kMessageMs, true);
 }
+
+// The tree's side of one deletion of devices, however it returns: the
+// sub-groups looked up in one table, the local recording ticks set once.
+class TreeDeletion {
+public:
+    explicit TreeDeletion(kvTreeModel *tree) : m_tree(tree)
+    {
+        if (m_tree)
+            m_tree->beginDeviceDeletion();
+    }
+    ~TreeDeletion()
+    {
+        if (m_tree)
+            m_tree->endDeviceDeletion();
+    }
+    TreeDeletion(const TreeDeletion &) = delete;
+    TreeDeletion &operator=(const TreeDeletion &) = delete;
+
+private:
+    QPointer<kvTreeModel> m_tree;
+};
 
 } // namespace
 
@@ -617,6 +639,7 @@ bool KvEquipmentModel::deleteDeviceInfo(int row, QObject *receiver, DeviceItemin
     }
     KvEquipmentModelEnv &env = KvEquipmentModelEnv::get();
     kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    const TreeDeletion treeDeletion(tree);
     const quint64 id = device->deviceId();
     QList<qulonglong> extraGroupIds;
     emit delDevForVMSOpReq(id);
@@ -661,6 +684,7 @@ bool KvEquipmentModel::deletepartInfo(QObject *receiver)
     m_ExecuTaskDev.clear();
     KvEquipmentModelEnv &env = KvEquipmentModelEnv::get();
     kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    const TreeDeletion treeDeletion(tree);
     QList<qulonglong> extraGroupIds;
     for (int row = 0; row < m_devList.size();) {
         DeviceIteminfo *device = m_devList.at(row);

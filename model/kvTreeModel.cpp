@@ -292,6 +292,7 @@ void kvTreeModel::forgetGroup(kvGroupData *group)
 {
     if (!group)
         return;
+    m_subGroupsForDeletionMade = false;
     auto it = m_groups.find(group->getID());
     while (it != m_groups.end() && it.key() == group->getID()) {
         if (it.value() == group)

@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <array>
+
 class DeviceIteminfo;
 class KvChannelAlarmStrategy;
 class KvLocalRecordPlan;
@@ -165,6 +167,12 @@ public:
     void updateChkchs(quint64 deviceId);
     void delChnByDevID(quint64 deviceId, QList<quint64> &ids);
     void delChnByGroupID(QList<quint64> &ids, const QList<quint64> &groupIds);
+    // A deletion of several devices: between the two calls the sub-groups
+    // are looked up in one table made for the deletion (getAllGroupID) and
+    // the local recording ticks are set again once, at its end, instead of
+    // after every device's channels. Calls may nest.
+    void beginDeviceDeletion();
+    void endDeviceDeletion();
     void DelFaceIDAndHVCheckLs(kvChannelData *channel);
     void delDevGroup(kvItemData *) {}
     void sendDelChForEmapSig(int kind, quint64 id) { emit deleteItemForhotSpotDeleted(kind, id); }
@@ -366,7 +374,16 @@ private:
 
     QModelIndex freshIndex(kvItemData *node) const;
     void emitNodeChanged(kvItemData *node);
+    // Every list of selected channels a page keeps in the model.
+    std::array<QList<kvChannelData *> *, 13> selectionLists();
     void removeFromSelectionLists(kvChannelData *channel);
+    void removeFromSelectionLists(const QSet<const kvChannelData *> &channels);
+    // The channels of m_channels of one device, in ID order (from the
+    // device's own map, not a walk of every channel).
+    QList<kvChannelData *> channelsOfDevice(quint64 deviceId) const;
+    // The local recording ticks after channels were deleted: at once, or at
+    // the end of a deletion of several devices.
+    void recordTicksAfterDeletion();
     // Deletes the channels' rows and nodes; with releaseBinding their devices also give the numbers back.
     void delChannelRows(const QList<quint64> &ids, QObject *receiver, bool releaseBinding);
     void removeChannelNode(kvChannelData *channel);
@@ -414,6 +431,13 @@ private:
     // list above until its next use drops them all at once.
     mutable QSet<const kvChannelData *> m_deviceChannelsGone;
     QMap<quint64, quint64> m_collectedGroupIds;
+    // A deletion of several devices (beginDeviceDeletion): its depth, the
+    // groups below each group made for it, and whether its channels'
+    // deletions left the local recording ticks to set again.
+    int m_deviceDeletionDepth = 0;
+    QHash<quint64, QList<quint64>> m_subGroupsForDeletion;
+    bool m_subGroupsForDeletionMade = false;
+    bool m_recordTicksDue = false;
     QMap<quint64, kvGroupData *> m_importGroups;
     QMap<quint64, kvChannelData *> m_importChannels;
     QMap<quint64, DeviceIteminfo *> m_importDevices;

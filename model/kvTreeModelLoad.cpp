@@ -284,6 +284,7 @@ bool kvTreeModel::addGroup(kvGroupData *group, bool write)
     if (write && !env->dbAddGroup(*group))
         return false;
     m_groups.insert(group->getID(), group);
+    m_subGroupsForDeletionMade = false;
     if (kvGroupData *parent = m_groups.value(group->getParentID(), nullptr); parent && parent != group)
         addChild(parent, group);
     env->logGroup(kvTreeEnv::LogAdd, group);
@@ -394,13 +395,27 @@ void kvTreeModel::UpdateDevChannelMap(kvChannelData *channel, bool add)
         m_channelsByDevice.erase(entry);
 }
 
+std::array<QList<kvChannelData *> *, 13> kvTreeModel::selectionLists()
+{
+    return {&m_playbackList, &m_faceDevList, &m_attendanceList, &m_repeatVisitorsList, &m_faceStatisticsList,
+            &m_streamList, &m_localPlaybackList, &m_hvDevList, &m_logSearchList, &m_licensePlateList, &m_smartList,
+            &m_eventList, &m_backupList};
+}
+
+void kvTreeModel::removeFromSelectionLists(const QSet<const kvChannelData *> &channels)
+{
+    if (channels.isEmpty())
+        return;
+    for (QList<kvChannelData *> *list : selectionLists())
+        if (!list->isEmpty())
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [&channels](const kvChannelData *ch) { return channels.contains(ch); }),
+                        list->end());
+}
+
 void kvTreeModel::removeFromSelectionLists(kvChannelData *channel)
 {
-    QList<kvChannelData *> *lists[] = {&m_playbackList, &m_faceDevList, &m_attendanceList, &m_repeatVisitorsList,
-                                       &m_faceStatisticsList, &m_streamList, &m_localPlaybackList, &m_hvDevList,
-                                       &m_logSearchList, &m_licensePlateList, &m_smartList, &m_eventList,
-                                       &m_backupList};
-    for (QList<kvChannelData *> *list : lists)
+    for (QList<kvChannelData *> *list : selectionLists())
         list->removeAll(channel);
 }
 
@@ -528,48 +543,85 @@ const QList<kvChannelData *> &kvTreeModel::deviceChannels() const
     return m_deviceChannels;
 }
 
+QList<kvChannelData *> kvTreeModel::channelsOfDevice(quint64 deviceId) const
+{
+    QList<kvChannelData *> out;
+    const auto entry = m_channelsByDevice.constFind(deviceId);
+    if (entry == m_channelsByDevice.cend())
+        return out;
+    for (kvChannelData *ch : entry.value())
+        if (ch && m_channels.value(ch->getID()) == ch)
+            out.append(ch);
+    std::sort(out.begin(), out.end(), [](const kvChannelData *a, const kvChannelData *b) { return a->getID() < b->getID(); });
+    return out;
+}
+
 void kvTreeModel::updateChkchs(quint64 deviceId)
 {
-    for (kvChannelData *ch : m_channels)
-        if (ch && ch->getDeviceID() == deviceId)
-            removeFromSelectionLists(ch);
+    const QList<kvChannelData *> channels = channelsOfDevice(deviceId);
+    removeFromSelectionLists(QSet<const kvChannelData *>(channels.cbegin(), channels.cend()));
+}
+
+void kvTreeModel::beginDeviceDeletion() { ++m_deviceDeletionDepth; }
+
+void kvTreeModel::endDeviceDeletion()
+{
+    if (m_deviceDeletionDepth == 0 || --m_deviceDeletionDepth > 0)
+        return;
+    m_subGroupsForDeletion.clear();
+    m_subGroupsForDeletionMade = false;
+    if (m_recordTicksDue) {
+        m_recordTicksDue = false;
+        updateTreeForLocalRecordStategyID(m_curLocalRecordStrategyId);
+    }
+}
+
+void kvTreeModel::recordTicksAfterDeletion()
+{
+    if (m_deviceDeletionDepth > 0)
+        m_recordTicksDue = true;
+    else
+        updateTreeForLocalRecordStategyID(m_curLocalRecordStrategyId);
 }
 
 void kvTreeModel::delChnByGroupID(QList<quint64> &ids, const QList<quint64> &groupIds)
 {
     kvTreeEnv *env = kvTreeEnv::instance();
-    const QMap<quint64, kvChannelData *> all = m_channels;
-    for (kvChannelData *ch : all) {
-        if (!groupIds.contains(ch->getGroupID()))
-            continue;
+    const QSet<quint64> groups(groupIds.cbegin(), groupIds.cend());
+    QList<kvChannelData *> doomed;
+    for (kvChannelData *ch : qAsConst(m_channels))
+        if (groups.contains(ch->getGroupID()))
+            doomed.append(ch);
+    // All lists: a deleted placement must not stay selected anywhere.
+    removeFromSelectionLists(QSet<const kvChannelData *>(doomed.cbegin(), doomed.cend()));
+    for (kvChannelData *ch : qAsConst(doomed)) {
         env->stopLocalRecord(ch);
         ids.append(ch->getID());
         env->logChannel(kvTreeEnv::LogDel, ch);
         env->dropDeviceTableChannel(ch);
-        // All lists: a deleted placement must not stay selected anywhere.
-        removeFromSelectionLists(ch);
         removeChannelNode(ch);
     }
     emit deleteItemForhotSpotDeleted(1, 1);
-    updateTreeForLocalRecordStategyID(m_curLocalRecordStrategyId);
+    recordTicksAfterDeletion();
 }
 
 void kvTreeModel::delChnByDevID(quint64 deviceId, QList<quint64> &ids)
 {
     kvTreeEnv *env = kvTreeEnv::instance();
-    const QMap<quint64, kvChannelData *> all = m_channels;
-    for (kvChannelData *ch : all) {
-        if (ch->getDeviceID() != deviceId || ch->isSwitchChannel() || ch->isInitChannel())
-            continue;
+    QList<kvChannelData *> doomed = channelsOfDevice(deviceId);
+    doomed.erase(std::remove_if(doomed.begin(), doomed.end(),
+                                [](const kvChannelData *ch) { return ch->isSwitchChannel() || ch->isInitChannel(); }),
+                 doomed.end());
+    removeFromSelectionLists(QSet<const kvChannelData *>(doomed.cbegin(), doomed.cend()));
+    for (kvChannelData *ch : qAsConst(doomed)) {
         env->stopLocalRecord(ch);
         ids.append(ch->getID());
         env->logChannel(kvTreeEnv::LogDel, ch);
         env->dropDeviceTableChannel(ch);
         emit delDevByIDSig(deviceId);
-        removeFromSelectionLists(ch);
         removeChannelNode(ch);
     }
-    updateTreeForLocalRecordStategyID(m_curLocalRecordStrategyId);
+    recordTicksAfterDeletion();
 }
 
 void kvTreeModel::DelFaceIDAndHVCheckLs(kvChannelData *channel)
@@ -653,11 +705,31 @@ QList<kvChannelData *> kvTreeModel::getAllChannel(kvItemData *node, int kind)
 
 void kvTreeModel::getAllGroupID(quint64 id)
 {
-    for (kvGroupData *g : m_groups) {
-        if (g && g->getParentID() == id && g->getID() != id && !m_collectedGroupIds.contains(g->getID()))
-            getAllGroupID(g->getID());
+    // The groups below each group, from one walk of the groups: made once for
+    // a deletion of several devices, else for this call (a walk of every
+    // group for each group found made a site's deletion cost its groups
+    // squared).
+    QHash<quint64, QList<quint64>> madeNow;
+    QHash<quint64, QList<quint64>> &below = m_deviceDeletionDepth > 0 ? m_subGroupsForDeletion : madeNow;
+    if (m_deviceDeletionDepth == 0 || !m_subGroupsForDeletionMade) {
+        below.clear();
+        for (const kvGroupData *g : qAsConst(m_groups))
+            if (g && g->getParentID() != g->getID())
+                below[g->getParentID()].append(g->getID());
+        m_subGroupsForDeletionMade = m_deviceDeletionDepth > 0;
     }
-    m_collectedGroupIds.insert(id, id);
+    // The group and every group below it, each once.
+    QList<quint64> pending{id};
+    QSet<quint64> seen{id};
+    while (!pending.isEmpty()) {
+        const quint64 group = pending.takeLast();
+        m_collectedGroupIds.insert(group, group);
+        for (quint64 sub : below.value(group))
+            if (!m_collectedGroupIds.contains(sub) && !seen.contains(sub)) {
+                seen.insert(sub);
+                pending.append(sub);
+            }
+    }
 }
 
 bool kvTreeModel::hasSteramForCurGroup(kvItemData *node)

@@ -211,18 +211,17 @@ char KvEquipmentProxy::FirstLetter(const QString &text)
     return bytes.at(0);
 }
 
-bool KvEquipmentProxy::CompareName(const QVariant &left, const QVariant &right)
+namespace {
+// The text a name sorts by: its pinyin initial when it holds a Chinese
+// character, else the name itself.
+QString nameSortKey(const QString &text)
 {
-    auto key = [](QString text) {
-        for (const QChar c : text)
-            if (c.unicode() >= kvctl_tree::kHanFirst && c.unicode() <= kvctl_tree::kHanLast)
-                return QString(QLatin1Char(FirstLetter(text)));
-        return text;
-    };
-    return QString::compare(key(left.toString()), key(right.toString()), Qt::CaseInsensitive) < 0;
+    for (const QChar c : text)
+        if (c.unicode() >= kvctl_tree::kHanFirst && c.unicode() <= kvctl_tree::kHanLast)
+            return QString(QLatin1Char(KvEquipmentProxy::FirstLetter(text)));
+    return text;
 }
 
-namespace {
 // The number of part `part` of a dotted text (0 when it is not a number or
 // there is no such part), read in place: a sort compares every address many
 // times, and cutting the text into new strings at each comparison made the
@@ -241,7 +240,39 @@ int dottedPart(const QString &text, int part)
         end = text.size();
     return text.midRef(begin, end - begin).toInt();
 }
+
+enum class SortBy { Nothing, Name, Address, Text, LoginStatus, Number };
+
+SortBy sortByOfColumn(int column)
+{
+    switch (column) {
+    case 2:
+        return SortBy::Name;
+    case 3:
+        return SortBy::Address;
+    case 4:
+    case 5:
+    case 6:
+        return SortBy::Text;
+    case 7:
+        return SortBy::LoginStatus;
+    case 9:
+    case 10:
+        return SortBy::Number;
+    default:
+        return SortBy::Nothing;
+    }
+}
+
+// Rows changed at once beyond this share of the table are read again all
+// together at the next comparison.
+constexpr int kRowsReadOneByOne = 8;
 } // namespace
+
+bool KvEquipmentProxy::CompareName(const QVariant &left, const QVariant &right)
+{
+    return QString::compare(nameSortKey(left.toString()), nameSortKey(right.toString()), Qt::CaseInsensitive) < 0;
+}
 
 bool KvEquipmentProxy::IpSort(const QVariant &left, const QVariant &right, int depth)
 {
@@ -269,25 +300,168 @@ bool KvEquipmentProxy::compareLogStatus(const QModelIndex &left, const QModelInd
     return left.data(kConnectStatusRole).toInt() < right.data(kConnectStatusRole).toInt();
 }
 
-bool KvEquipmentProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+void KvEquipmentProxy::setSourceModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &c : qAsConst(m_sourceWatch))
+        disconnect(c);
+    m_sourceWatch.clear();
+    forgetKeys();
+    // Connected before the base class connects its own: the keys are current
+    // when its handlers sort the rows the source changed.
+    if (model) {
+        using M = QAbstractItemModel;
+        m_sourceWatch << connect(model, &M::dataChanged, this, &KvEquipmentProxy::keysChanged);
+        for (auto changed : {&M::modelAboutToBeReset, &M::modelReset})
+            m_sourceWatch << connect(model, changed, this, &KvEquipmentProxy::forgetKeys);
+        for (auto changed : {&M::layoutAboutToBeChanged, &M::layoutChanged})
+            m_sourceWatch << connect(model, changed, this, &KvEquipmentProxy::forgetKeys);
+        for (auto changed : {&M::rowsInserted, &M::rowsRemoved, &M::columnsInserted, &M::columnsRemoved})
+            m_sourceWatch << connect(model, changed, this, &KvEquipmentProxy::forgetKeys);
+        for (auto changed : {&M::rowsMoved, &M::columnsMoved})
+            m_sourceWatch << connect(model, changed, this, &KvEquipmentProxy::forgetKeys);
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void KvEquipmentProxy::sort(int column, Qt::SortOrder order)
+{
+    forgetKeys();
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void KvEquipmentProxy::forgetKeys()
+{
+    m_keysValid = false;
+    m_keys.clear();
+    m_keyText.clear();
+    m_keyTextLive = 0;
+}
+
+void KvEquipmentProxy::keysChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!m_keysValid || topLeft.parent().isValid())
+        return;
+    const int first = qMax(0, topLeft.row());
+    const int last = qMin(bottomRight.row(), int(m_keys.size()) - 1);
+    if (last - first + 1 > int(m_keys.size()) / kRowsReadOneByOne) {
+        forgetKeys();
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        m_keyTextLive -= m_keys[size_t(row)].textLength;
+        m_keys[size_t(row)] = readKey(row, m_keyColumn);
+    }
+    // A changed text goes to the end of the text; the old one is read again
+    // all together once it is most of it.
+    if (m_keyText.size() > 2 * m_keyTextLive + 4096)
+        forgetKeys();
+}
+
+KvEquipmentProxy::SortKey KvEquipmentProxy::readKey(int row, int column) const
+{
+    SortKey key;
+    const QModelIndex index = sourceModel()->index(row, column);
+    auto keepText = [&](const QString &text) {
+        key.textBegin = m_keyText.size();
+        key.textLength = text.size();
+        m_keyText += text;
+        m_keyTextLive += text.size();
+    };
+    switch (sortByOfColumn(column)) {
+    case SortBy::Name:
+        keepText(nameSortKey(index.data(sortRole()).toString()));
+        break;
+    case SortBy::Text:
+        keepText(index.data(sortRole()).toString());
+        break;
+    case SortBy::Address: {
+        const QString address = index.data(sortRole()).toString();
+        for (int part = 0; part < 4; ++part)
+            key.parts[size_t(part)] = dottedPart(address, part);
+        break;
+    }
+    case SortBy::LoginStatus:
+        key.parts = {index.data(kLoggedInRole).toBool() ? 1 : 0, index.data(kFirstLoginRole).toBool() ? 1 : 0,
+                     index.data(kConnectStatusRole).toInt(), 0};
+        break;
+    case SortBy::Number:
+        key.number = index.data(sortRole()).toULongLong();
+        break;
+    case SortBy::Nothing:
+        break;
+    }
+    return key;
+}
+
+bool KvEquipmentProxy::keysReady(int column) const
+{
+    const QAbstractItemModel *source = sourceModel();
+    const int rows = source ? source->rowCount() : 0;
+    if (m_keysValid && m_keyColumn == column && m_keyRole == sortRole() && int(m_keys.size()) == rows)
+        return true;
+    if (!source)
+        return false;
+    m_keys.clear();
+    m_keyText.clear();
+    m_keyTextLive = 0;
+    m_keyColumn = column;
+    m_keyRole = sortRole();
+    m_keys.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        m_keys.push_back(readKey(row, column));
+    m_keysValid = true;
+    return true;
+}
+
+bool KvEquipmentProxy::lessRead(const QModelIndex &left, const QModelIndex &right) const
 {
     const QVariant l = left.data(sortRole());
     const QVariant r = right.data(sortRole());
-    switch (left.column()) {
-    case 2:
+    switch (sortByOfColumn(left.column())) {
+    case SortBy::Name:
         return CompareName(l, r);
-    case 3:
+    case SortBy::Address:
         return IpSort(l, r, 0);
-    case 4:
-    case 5:
-    case 6:
+    case SortBy::Text:
         return QString::compare(l.toString(), r.toString(), Qt::CaseSensitive) < 0;
-    case 7:
+    case SortBy::LoginStatus:
         return compareLogStatus(left, right);
-    case 9:
-    case 10:
+    case SortBy::Number:
         return l.toULongLong() < r.toULongLong();
-    default:
+    case SortBy::Nothing:
         return false;
     }
+    return false;
+}
+
+bool KvEquipmentProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const int column = left.column();
+    const SortBy by = sortByOfColumn(column);
+    if (by == SortBy::Nothing)
+        return false;
+    // Rows of another model or parent, or a column apart, are read at once.
+    if (left.model() != sourceModel() || right.model() != sourceModel() || left.parent().isValid() ||
+        right.column() != column || !keysReady(column))
+        return lessRead(left, right);
+    const int rows = int(m_keys.size());
+    if (left.row() < 0 || left.row() >= rows || right.row() < 0 || right.row() >= rows)
+        return lessRead(left, right);
+    const SortKey &a = m_keys[size_t(left.row())];
+    const SortKey &b = m_keys[size_t(right.row())];
+    auto text = [this](const SortKey &k) { return QStringView(m_keyText).mid(k.textBegin, k.textLength); };
+    switch (by) {
+    case SortBy::Name:
+        return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+    case SortBy::Text:
+        return text(a).compare(text(b), Qt::CaseSensitive) < 0;
+    case SortBy::Address:
+    case SortBy::LoginStatus:
+        return a.parts < b.parts;
+    case SortBy::Number:
+        return a.number < b.number;
+    case SortBy::Nothing:
+        break;
+    }
+    return false;
 }

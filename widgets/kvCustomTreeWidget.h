@@ -1,7 +1,9 @@
 #pragma once
 #include <QSortFilterProxyModel>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <vector>
 
 class DeviceIteminfo;
 class kvChannelData;
@@ -98,6 +100,15 @@ private:
 
 // Sorting of the device table: names by pinyin initial, addresses by their
 // numbers, login status by three values.
+//
+// A sort compares each row some log n times. The rows' sort keys (the name's
+// initial, the address's numbers, the three login values) are read from the
+// source once per sort into one array by source row, and the comparisons
+// read that array: read from the device objects at every comparison, a large
+// site's sort paid the objects' scattered memory and the keys' making n log n
+// times. The keys follow the source's changes (a changed row is read again,
+// rows added, removed, moved or reset read all again at the next comparison)
+// and an asked sort reads them all again.
 class KvEquipmentProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -111,6 +122,31 @@ public:
     static bool compareLogStatus(const QModelIndex &left, const QModelIndex &right);
     static char FirstLetter(const QString &text);
 
+    void setSourceModel(QAbstractItemModel *model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    struct SortKey {
+        std::array<int, 4> parts{}; // an address's numbers; logged in, first login, connection status
+        quint64 number = 0;         // port, channels
+        int textBegin = 0;          // name key or text, in m_keyText
+        int textLength = 0;
+    };
+    // The comparison of two rows as read from the source at once.
+    bool lessRead(const QModelIndex &left, const QModelIndex &right) const;
+    bool keysReady(int column) const;
+    SortKey readKey(int row, int column) const;
+    void forgetKeys();
+    void keysChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+    mutable std::vector<SortKey> m_keys;
+    mutable QString m_keyText;
+    mutable int m_keyTextLive = 0;
+    mutable int m_keyColumn = -1;
+    mutable int m_keyRole = -1;
+    mutable bool m_keysValid = false;
+    QList<QMetaObject::Connection> m_sourceWatch;
 };

@@ -87,10 +87,14 @@ KvFaceLpdDataBaseWidget::KvFaceLpdDataBaseWidget(int kind, QWidget *parent) : QW
     connect(m_pModel, &KvFaceConfigDateBaseModel::checkStateToHeaderView, m_pHeadView,
             &KvEquipmentHeadView::onCheckStateChangeToTable);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](qulonglong) { ReFreshDevList(); });
-    // A device added, removed or renamed in the tree changes who is listed.
+        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](qulonglong) { m_statusRebuild.request(); });
+    // A device added, removed or renamed in the tree changes who is listed at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
-        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { ReFreshDevList(); });
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            ReFreshDevList();
+        });
 
     m_pModel->initData();
     comboBox->setCurrentIndex(0);

@@ -2,6 +2,8 @@
 // Page that backs a device's recognition database up to a file (export) or
 // loads a database file into the checked devices (import), for one kind:
 // 0 the face database, 2 the licence plate database.
+#include "KvCoalescedCall.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -49,4 +51,8 @@ private:
     KvFaceConfigDateBaseModel *m_pModel = nullptr;
     QTableView *m_tableView = nullptr;
     int m_nDbKind = 0;
+    // The rows follow the devices' connection changes: a site's burst of
+    // them rebuilds the rows at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { ReFreshDevList(); }};
 };

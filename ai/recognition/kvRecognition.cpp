@@ -294,10 +294,14 @@ void kvRecognition::CreateConnect()
     connect(m_saveLPBtn, &QPushButton::clicked, this, &kvRecognition::SaveLPGroupInfo);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &kvRecognition::OnSingleClicked);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](qulonglong id) { updataDevLogin(id); });
-    // A device added, removed or renamed in the tree changes who is listed.
+        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this] { m_statusRebuild.request(); });
+    // A device added, removed or renamed in the tree changes who is listed at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
-        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { updataDevLogin(); });
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            updataDevLogin();
+        });
     for (int k = 0; k < 4; ++k)
         connect(m_pageButtons[k], &QPushButton::clicked, this, [this, k] { showPage(k); });
     connect(m_pFaceGroupsDelegate, &KvFaceGroupsDelegate::DeleteGroupFace, this, &kvRecognition::DeleteFaceGroupInfo);

@@ -4,6 +4,7 @@
 // and plate group pages read, add, rename, switch, save and delete the
 // chosen device's groups over its HTTP interface.
 #include "DeviceIteminfo.h"
+#include "KvCoalescedCall.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -183,4 +184,8 @@ private:
     QTabWidget *m_pDataBaseTab = nullptr;
     KvFaceLpdDataBaseWidget *m_pFaceDataBaseWidget = nullptr;
     KvFaceLpdDataBaseWidget *m_pLPDataBaseWidget = nullptr;
+    // The device list follows the devices' connection changes: a site's
+    // burst of them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updataDevLogin(); }};
 };

@@ -353,7 +353,7 @@ void kvAIScene::CreateConnect()
         }
     });
     if (KvEquipmentModel *model = kvaiscene::devices()) {
-        connect(model, &KvEquipmentModel::devConnectStatusChange, this, &kvAIScene::updataDevLogin);
+        connect(model, &KvEquipmentModel::devConnectStatusChange, this, [this] { m_statusRebuild.request(); });
         connect(model, &KvEquipmentModel::delDevForVMSOpReq, this, &kvAIScene::deviceDeleted);
     }
     connect(m_pListGroup, &QListWidget::itemClicked, this, &kvAIScene::OnSingleClicked);
@@ -523,6 +523,10 @@ void kvAIScene::updataDevLogin(quint64) { fillDeviceList(true); }
 
 void kvAIScene::deviceDeleted(quint64 id)
 {
+    // The device leaves the list at once, whenever the next rebuild comes.
+    for (int row = m_pListGroup->count() - 1; row >= 0; --row)
+        if (m_pListGroup->item(row)->data(kDeviceIdRole).value<quint64>() == id)
+            delete m_pListGroup->takeItem(row);
     if (!m_pCurDevice || m_pCurDevice->deviceId() != id)
         return;
     releaseDevice();

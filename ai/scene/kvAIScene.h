@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "DeviceIteminfo.h"
+#include "KvCoalescedCall.h"
 
 class KvFaceDevBtn;
 class QFrame;
@@ -158,4 +159,8 @@ private:
     kvSceneSetup *m_pSetupScene = nullptr;
     QGridLayout *m_pAIFaceScene = nullptr;
     QGridLayout *m_pAttnedanceScene = nullptr;
+    // The device list follows the devices' connection changes: a site's
+    // burst of them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { fillDeviceList(true); }};
 };

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 const char kIdsMsg[] = "Attendance_GetAddedFacesId_VMS";
@@ -422,17 +424,23 @@ void kvAttendanceSceneCycle::OnSearchOk()
         card->present = 0;
         card->absent = card->total;
     }
-    // The first face information of each id: walked backwards, the first
-    // one is written last.
-    QHash<qint64, int> infoOf;
-    infoOf.reserve(m_faceInfos.size());
-    for (int i = m_faceInfos.size() - 1; i >= 0; --i)
-        infoOf.insert(idOf(m_faceInfos.at(i).value(QStringLiteral("Id"))), i);
+    // The first face information of each id, found by walking the people
+    // seen (in id order) beside the informations sorted by id and arrival:
+    // both walks read their memory in order, where a hash of every id read
+    // one place of a table larger than the cache for each person.
+    std::vector<std::pair<qint64, int>> infoIds;
+    infoIds.reserve(size_t(m_faceInfos.size()));
+    for (int i = 0; i < m_faceInfos.size(); ++i)
+        infoIds.emplace_back(idOf(m_faceInfos.at(i).value(QStringLiteral("Id"))), i);
+    std::sort(infoIds.begin(), infoIds.end());
+    auto info = infoIds.cbegin();
     // Group names, looked up once per group.
     QHash<qint64, QString> groupNames;
     for (auto it = m_attendanceObjs.begin(); it != m_attendanceObjs.end(); ++it) {
         const KvAttendanceObj *obj = it.value();
-        const int at = infoOf.value(it.key(), -1);
+        while (info != infoIds.cend() && info->first < it.key())
+            ++info;
+        const int at = info != infoIds.cend() && info->first == it.key() ? info->second : -1;
         if (at < 0 || obj->records.isEmpty())
             continue;
         const QJsonObject *info = &m_faceInfos.at(at);

@@ -65,10 +65,14 @@ void kvSelectDeviceLabel::init()
     m_devList->setStyleSheet(listStyle());
     connect(m_devList, &QListWidget::itemClicked, this, &kvSelectDeviceLabel::selectCurDev);
     if (KvEquipmentModel *devices = kvaiscene::devices())
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, this,
-                [this](qulonglong id) { updataDevLogin(id); });
+        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this] { m_statusRebuild.request(); });
+    // A device added, removed or renamed in the tree changes the list at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = kvaiscene::tree())
-        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { updataDevLogin(); });
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            updataDevLogin();
+        });
     fillList();
 }
 

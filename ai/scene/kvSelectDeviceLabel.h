@@ -4,6 +4,8 @@
 // one makes it the page's device. The list follows logins and logouts and
 // the first device is picked by itself (the one last used by the attendance
 // scene, else the first entry).
+#include "KvCoalescedCall.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
@@ -59,4 +61,8 @@ private:
     DeviceIteminfo *m_selDevice = nullptr;
     QPointer<kvCustomEventWidget> m_popup;
     QListWidget *m_devList = nullptr;
+    // The list follows the devices' connection changes: a site's burst of
+    // them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updataDevLogin(); }};
 };

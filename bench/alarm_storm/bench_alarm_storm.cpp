@@ -15,6 +15,15 @@
 // dropped after their begin was kept, and the resident memory (peak, and its
 // growth over the second half of the storm).
 //
+// Growth: the process's processor time per alarm while the intake takes a
+// sixteenth of the storm's alarms once its queue is full, and while it takes
+// the storm's last sixteenth, when many times as many have been taken and
+// logged before (work lines of scales 1 and 16): a cost per alarm that grows
+// with the alarms already taken or logged misses it. The windows are counted where the intake takes
+// the alarms, not on the storm's clock: the alarms reach the intake some
+// time after their push, so that a sixteenth of a short storm's time could
+// pass with none of them taken.
+//
 //   bench_alarm_storm [--seconds S] [--rate N] [--devices D]
 //
 // KV_TIME_SCALE is not needed: the storm runs in real time; after it the
@@ -25,6 +34,7 @@
 #include "DevMsgDistributor.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmHandling.h"
+#include "KvAlarmIntakeQueue.h"
 #include "KvAlarmLinkageEnv.h"
 #include "KvAlarmLogIntake.h"
 #include "KvAlarmProcessor.h"
@@ -269,7 +279,17 @@ public:
     void distributeAlarm(DeviceIteminfo *device, int type, int channel, int state, const QDateTime &time) override
     {
         const qint64 now = clock.elapsed();
+        if (!windows[0].taken() && intake->cachedCount() >= KvAlarmIntakeQueue::kCapacity) {
+            windows[0].take(figures.accepted);
+            firstWindowEnd = figures.accepted + quint64(total / 16);
+        }
+        if (windows[0].taken() && figures.accepted == firstWindowEnd)
+            windows[1].take(figures.accepted);
+        if (figures.accepted == lastWindowStart)
+            windows[2].take(figures.accepted);
         ++figures.accepted;
+        if (figures.accepted == quint64(total))
+            windows[3].take(figures.accepted);
         reference.offer(device, channel, type, state, now);
         const quint64 before = intake->linkageDropped();
         intake->distributeAlarm(device, type, channel, state, time);
@@ -311,9 +331,35 @@ public:
         reference.drain(clock.elapsed());
     }
 
+    // The storm's size and the alarms that bound the two windows of the
+    // growth figure; the processor time and alarms taken at each bound.
+    void setTotal(qint64 alarms)
+    {
+        total = alarms;
+        lastWindowStart = quint64(alarms - alarms / 16);
+    }
+    struct Bound {
+        double cpu = -1;
+        quint64 accepted = 0;
+        bool taken() const { return cpu >= 0; }
+        void take(quint64 alarms)
+        {
+            cpu = kvbench::processCpuSeconds();
+            accepted = alarms;
+        }
+    };
+    // The first window starts once the intake's queue is full, as it stays
+    // for the rest of the storm: from then on every alarm costs what the
+    // last ones cost (an alarm that finds room costs less than one whose
+    // linkage is dropped and whose log row is written at once).
+    Bound windows[4];
+
     DevMsgDistributor *intake = nullptr;
     QElapsedTimer clock;
     Figures figures;
+    qint64 total = 0;
+    quint64 firstWindowEnd = 0;
+    quint64 lastWindowStart = 0;
     ReferenceIntake reference;
     std::map<const void *, DeviceTrack> tracks;
     std::set<OpenKey> open;
@@ -442,6 +488,7 @@ int main(int argc, char **argv)
     // The pushes run on a thread of their own, paced by the clock, so that
     // the client's thread only does the client's work.
     const qint64 total = qint64(seconds * rate);
+    counter.setTotal(total);
     std::atomic<quint64> pushFailures{0};
     std::atomic<bool> pushing{true};
     QElapsedTimer storm;
@@ -482,6 +529,15 @@ int main(int argc, char **argv)
     spinUntil([&] { return intake.cachedCount() == 0 && counter.reference.size() == 0; }, 120000);
     const qint64 logged = storedLogRows();
     const qint64 peakRss = rssKb("VmHWM:");
+    // Without the four bounds (alarms never taken) the work lines say no
+    // alarms, which the growth row reads as a miss.
+    const CountingDistributor::Bound *w = counter.windows;
+    const bool bounded = std::all_of(w, w + 4, [](const CountingDistributor::Bound &b) { return b.taken(); }) &&
+                         w[1].accepted <= w[2].accepted;
+    kvbench::printWork("alarm_storm processor time, per alarm taken", 1,
+                       bounded ? double(w[1].accepted - w[0].accepted) : 0, bounded ? w[1].cpu - w[0].cpu : 0);
+    kvbench::printWork("alarm_storm processor time, per alarm taken", 16,
+                       bounded ? double(w[3].accepted - w[2].accepted) : 0, bounded ? w[3].cpu - w[2].cpu : 0);
 
     ticker.stop();
     intake.StopTimer();

@@ -118,6 +118,7 @@ std::pair<double, double> runCycle(DeviceIteminfo *device)
         cycle.Attendance_rspSlot(reply("Attendance_GetAddedFacesById_VMS", {{QStringLiteral("FaceInfo"), infos(p, 50)}}));
     const QJsonObject last = reply("Attendance_GetAddedFacesById_VMS",
                                    {{QStringLiteral("FaceInfo"), infos(g_people - 50, 50)}});
+    kvbench::coldCaches();
     t.restart();
     const kvbench::ThreadClock rebuildCpu;
     cycle.Attendance_rspSlot(last); // the rebuild
@@ -167,6 +168,7 @@ std::pair<double, double> runReference()
         }
     }
     const double walk = t.nsecsElapsed() / 1e6;
+    kvbench::coldCaches();
     t.restart();
     for (const QJsonValue &v : last.value(QStringLiteral("data")).toObject().value(QStringLiteral("FaceInfo")).toArray())
         objects.push_back(v.toObject());

@@ -19,6 +19,14 @@
 //            (what the burst may cost beyond each device's own notices,
 //            which the goal of 8 leaves room for; a re-filter and a rebuild
 //            per device cost hundreds of times the reference).
+//   remove   the channel adding page's source tree made and every
+//            recorder's node taken out of it (Synctogroup); reference: the
+//            same rows put in a QStandardItemModel and removed;
+//   delete   every recorder checked in the device table and deleted at once
+//            (KvEquipmentModel::deletepartInfo: its groups, channels and
+//            selections leave the tree); reference: the recorders' groups
+//            with their channels and the table's rows removed from
+//            QStandardItemModels.
 // Goals: each step under its goal against its reference, and the time per
 // channel at 16x within 1.5 of that at 1x (scripts/bench.sh judges the
 // growth from the work lines). Times are the GUI thread's processor time;
@@ -31,6 +39,7 @@
 #include "KvDeviceHealthModel.h"
 #include "KvDeviceTreeEnv.h"
 #include "KvEquipmentModel.h"
+#include "Model_ServiceLocator.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
@@ -60,6 +69,10 @@ const char *const kGoalWalk = "< 3";
 const char *const kGoalFilter = "< 3";
 const char *const kGoalBurst = "< 8";
 const char *const kGoalRemove = "< 3";
+// Each deleted channel leaves the tree on its own, followed by the four
+// pages' proxies, where the reference takes a group's rows at once; a walk
+// of every channel per deleted device reads 30 at 1x and 90 at 4x.
+const char *const kGoalDelete = "< 16";
 
 // The start-up environment with the stored rows handed over from memory
 // instead of the database.
@@ -173,14 +186,22 @@ long long walk(const QAbstractItemModel &m, const QModelIndex &parent)
 }
 
 struct Times {
-    double load = 0, walk = 0, filter = 0, burst = 0, remove = 0;
+    double load = 0, walk = 0, filter = 0, burst = 0, remove = 0, del = 0;
     long long check = 0;
 };
 
 Times runOurs(Site &site)
 {
     Times t;
-    kvTreeModel tree;
+    // The device model finds the tree through the service registry, which
+    // owns it, as in the client.
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *made = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{made, made, made};
+    });
+    auto services = std::make_unique<Model_ServiceLocator>();
+    services->createServices();
+    kvTreeModel &tree = *Model_ServiceLocator::getGroupModel();
     kvTreeModel::setGroupModel(&tree);
     auto proxies = pageProxies(&tree);
     kvbench::coldCaches();
@@ -237,7 +258,24 @@ Times runOurs(Site &site)
         tree.Synctogroup(quint64(dev->m_id));
     t.remove = clock.seconds();
     t.check += tree.deviceChannels().isEmpty() ? 1 : 0;
+
+    for (auto &dev : site.devices)
+        dev->m_checked = true;
+    kvbench::coldCaches();
+    clock.restart();
+    const bool deleted = site.model.deletepartInfo(nullptr);
+    t.del = clock.seconds();
+    t.check += deleted && site.model.rowCount() == 0 && tree.getAllChannel(kvTreeModel::AllChannels).isEmpty() ? 1 : 0;
+    if (!deleted || site.model.rowCount() != 0)
+        std::fprintf(stderr, "device_tree: %d recorders were left after the deletion\n", site.model.rowCount());
+    // The next round's site: the same recorders in the table again.
+    for (auto &dev : site.devices) {
+        dev->m_checked = false;
+        site.model.addDeviceInfo(dev.get(), false);
+    }
     kvTreeModel::setGroupModel(nullptr);
+    services.reset();
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
     return t;
 }
 
@@ -316,6 +354,24 @@ Times runReference(const Site &site)
     while (source.rowCount() > 0)
         source.removeRow(source.rowCount() - 1);
     t.remove = clock.seconds();
+
+    // The deletion: every recorder's group with its channels out of the
+    // tree, and its row out of the table.
+    QStandardItemModel table(0, 6);
+    for (int i = 0; i < site.recorders; ++i) {
+        QList<QStandardItem *> row;
+        for (int c = 0; c < 6; ++c)
+            row << new QStandardItem(site.devices.at(size_t(i))->m_name);
+        table.appendRow(row);
+    }
+    kvbench::coldCaches();
+    clock.restart();
+    while (devicesRoot->rowCount() > 0)
+        devicesRoot->removeRow(devicesRoot->rowCount() - 1);
+    while (table.rowCount() > 0)
+        table.removeRow(table.rowCount() - 1);
+    t.del = clock.seconds();
+    t.check += devicesRoot->rowCount() == 0 ? 1 : 0;
     return t;
 }
 
@@ -335,7 +391,8 @@ int main(int argc, char **argv)
             rounds = std::max(1, std::atoi(argv[++i]));
 
     Site site(kBaseRecorders * scale);
-    std::vector<double> load, walkTimes, filter, burst, removal, rLoad, rWalk, rFilter, rBurst, rRemoval;
+    std::vector<double> load, walkTimes, filter, burst, removal, deletion, rLoad, rWalk, rFilter, rBurst, rRemoval,
+        rDeletion;
     long long check = 0;
     for (int r = 0; r < rounds; ++r) {
         const Times ours = runOurs(site);
@@ -346,16 +403,18 @@ int main(int argc, char **argv)
         filter.push_back(ours.filter);
         burst.push_back(ours.burst);
         removal.push_back(ours.remove);
+        deletion.push_back(ours.del);
         rLoad.push_back(ref.load);
         rWalk.push_back(ref.walk);
         rFilter.push_back(ref.filter);
         rBurst.push_back(ref.burst);
         rRemoval.push_back(ref.remove);
+        rDeletion.push_back(ref.del);
         std::printf("round %d, %d recorders x %d channels: load %.1f ms (ref %.1f), walk %.1f (%.1f), "
-                    "filter %.1f (%.1f), burst %.1f (%.1f), remove %.1f (%.1f)\n",
+                    "filter %.1f (%.1f), burst %.1f (%.1f), remove %.1f (%.1f), delete %.1f (%.1f)\n",
                     r + 1, site.recorders, kChannels, ours.load * 1e3, ref.load * 1e3, ours.walk * 1e3, ref.walk * 1e3,
                     ours.filter * 1e3, ref.filter * 1e3, ours.burst * 1e3, ref.burst * 1e3, ours.remove * 1e3,
-                    ref.remove * 1e3);
+                    ref.remove * 1e3, ours.del * 1e3, ref.del * 1e3);
     }
     const std::string tag = kvbench::scaleTag(scale);
     const double channels = site.channels();
@@ -374,6 +433,7 @@ int main(int argc, char **argv)
     judge("filter", filter, rFilter, kGoalFilter);
     judge("burst", burst, rBurst, kGoalBurst);
     judge("remove", removal, rRemoval, kGoalRemove);
+    judge("delete", deletion, rDeletion, kGoalDelete);
     if (check == 0)
         std::fprintf(stderr, "device_tree: nothing was walked\n");
     return met && check != 0 ? 0 : 3;

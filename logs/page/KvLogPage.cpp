@@ -368,8 +368,8 @@ void KvLogPage::CreateConnect()
     connect(m_pBtnLast, &QPushButton::clicked, this, &KvLogPage::lastPage);
     connect(m_pTabWidget, &QTabWidget::tabBarClicked, this, &KvLogPage::tabClicked);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel()) {
-        connect(devices, &KvEquipmentModel::delDevForVMSOpReq, this, [this](quint64 id) { InitRemoteLogDevList(id); });
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this] { InitRemoteLogDevList(); });
+        connect(devices, &KvEquipmentModel::delDevForVMSOpReq, this, [this](quint64 id) { InitDeleteLogDevList(id); });
+        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this] { m_devListRebuild.request(); });
     }
     connect(m_waitTimer, &QTimer::timeout, this, &KvLogPage::stopWaitForDialg);
     connect(m_filterAction, &QAction::triggered, this, &KvLogPage::SearchFilter);
@@ -399,7 +399,18 @@ void KvLogPage::InitRemoteLogDevList(quint64)
     }
 }
 
-void KvLogPage::InitDeleteLogDevList() {}
+void KvLogPage::InitDeleteLogDevList(quint64 deviceId)
+{
+    for (auto it = m_remoteDevices.begin(); it != m_remoteDevices.end();) {
+        if (it.value() && it.value()->deviceId() != deviceId) {
+            ++it;
+            continue;
+        }
+        QListWidgetItem *item = it.key();
+        it = m_remoteDevices.erase(it);
+        delete item;
+    }
+}
 
 void KvLogPage::pageChange()
 {

@@ -2,6 +2,8 @@
 // The log page (page 3): searches the client's own alarm, operation and
 // system logs and the logs that devices keep, shows the answer 30 rows a
 // page filtered by a key, and exports the filtered rows as a workbook.
+#include "KvCoalescedCall.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <QMap>
@@ -89,7 +91,8 @@ public slots:
     void firstPage();
     void lastPage();
     void InitRemoteLogDevList(quint64 deviceId = 0);
-    void InitDeleteLogDevList();
+    // A device that is being deleted leaves the remote tab's list at once.
+    void InitDeleteLogDevList(quint64 deviceId);
     void startWaitForDialg();
     void stopWaitForDialg();
     void SearchFilter();
@@ -155,4 +158,8 @@ private:
     QAction *m_channelNameAction = nullptr;
     KvBaseToolBox *m_localToolBox = nullptr;
     KvBaseToolBox *m_remoteToolBox = nullptr;
+    // The remote tab's list follows the devices' connection changes: a
+    // site's burst of them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_devListRebuild{kStatusWindowMs, [this] { InitRemoteLogDevList(); }};
 };

@@ -32,6 +32,7 @@ kv_add_test(equipment_model_tests LABEL gui GUI
     ${CMAKE_CURRENT_LIST_DIR}/equipment_login_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/equipment_table_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/equipment_delete_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/equipment_sort_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
   LIBS kv_equipment Qt5::Test Qt5::Sql
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/database

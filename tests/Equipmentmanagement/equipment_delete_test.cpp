@@ -10,6 +10,8 @@
 #include "StoredDevices.h"
 #include "devBase.h"
 #include "kvDevWrap.h"
+#include "kvChannelData.h"
+#include "kvGroupData.h"
 #include "kvTreeModel.h"
 
 #include <QSemaphore>
@@ -278,6 +280,100 @@ TEST_F(DeleteTest, face_devices_take_their_snapshot_entries_with_them)
     EXPECT_EQ(named.at(0).at(0).value<DeviceIteminfo *>(), faceOn);
     EXPECT_EQ(model->rowCount(), 0);
     ASSERT_TRUE(page.waitFor(3));
+
+    services.reset();
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
+}
+
+// A deletion of checked devices from the device table takes with them, from
+// the tree the registry holds: their groups and the groups below them, their
+// channels (also those placed in a custom group) and every selection of
+// those channels; the other device keeps its channels, its selections and
+// its local recording ticks, which are set again once for the deletion
+// (once per device, a deletion of many devices walked every channel per
+// device).
+TEST_F(DeleteTest, a_batch_takes_the_devices_groups_channels_and_selections_from_the_tree_and_ticks_once)
+{
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *tree = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{tree, tree, tree};
+    });
+    auto services = std::make_unique<Model_ServiceLocator>();
+    services->createServices();
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    ASSERT_NE(tree, nullptr);
+    load({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+
+    auto group = [&](quint64 id, quint64 parent, const QString &name, int type) {
+        auto *g = new kvGroupData;
+        g->setID(id);
+        g->setParentID(parent);
+        g->setTreeItemName(name);
+        g->setTreeItemType(type);
+        EXPECT_TRUE(tree->addGroup(g, false));
+        return g;
+    };
+    tree->InitRootChild(group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot));
+    group(2, 0, QStringLiteral("Custom"), kvTree::Group);
+    quint64 nextChannel = 1;
+    auto channel = [&](quint64 groupId, quint64 deviceId, quint64 no) {
+        auto *c = new kvChannelData;
+        c->setID(nextChannel++);
+        c->setGroupID(groupId);
+        c->setDeviceID(deviceId);
+        c->setNO(no);
+        c->setTreeItemName(QStringLiteral("CH%1").arg(no + 1));
+        c->setTreeItemType(kvTree::Channel);
+        c->setLocalRecordStrategyID(5);
+        EXPECT_TRUE(tree->addChannel(c, false));
+        return c;
+    };
+    QMap<QString, QList<kvChannelData *>> channels;
+    for (int row = 0; row < 3; ++row) {
+        DeviceIteminfo *device = model->getDeviceByRow(row);
+        device->m_groupId = 10 + quint64(row);
+        group(device->m_groupId, 1, device->m_name, kvTree::Group);
+        group(20 + quint64(row), device->m_groupId, device->m_name + QStringLiteral(" sub"), kvTree::Group);
+        for (quint64 no = 0; no < 2; ++no)
+            channels[device->m_name] << channel(device->m_groupId, device->deviceId(), no);
+        channels[device->m_name] << channel(20 + quint64(row), device->deviceId(), 2);
+        channels[device->m_name] << channel(2, device->deviceId(), 0); // a custom placement
+    }
+    for (const QList<kvChannelData *> &list : qAsConst(channels))
+        for (kvChannelData *c : list)
+            ASSERT_TRUE(tree->setData(tree->getModelIndex(c), 2, kvTree::PlaybackRole));
+    tree->updateTreeForLocalRecordStategyID(5);
+    kvChannelData *kept = channels.value(QStringLiteral("b")).first();
+    const QModelIndex keptIndex = tree->getModelIndex(kept);
+    ASSERT_TRUE(keptIndex.isValid());
+    ASSERT_EQ(tree->data(keptIndex, kvTree::LocalRecordRole).toInt(), 2);
+
+    int keptTicks = 0;
+    QObject::connect(tree, &QAbstractItemModel::dataChanged, tree,
+                     [&](const QModelIndex &from, const QModelIndex &to, const QVector<int> &) {
+                         if (from == keptIndex && to == keptIndex)
+                             ++keptTicks;
+                     });
+    model->getDeviceByRow(0)->m_checked = true;
+    model->getDeviceByRow(2)->m_checked = true;
+    EXPECT_TRUE(model->deletepartInfo(&page));
+    ASSERT_TRUE(page.waitFor(1));
+    EXPECT_EQ(storedNames(), QStringList{"b"});
+
+    for (quint64 id : {10, 12, 20, 22})
+        EXPECT_EQ(tree->getGroupByGrpID(id), nullptr) << id;
+    for (quint64 id : {1, 2, 11, 21})
+        EXPECT_NE(tree->getGroupByGrpID(id), nullptr) << id;
+    QList<kvChannelData *> left = tree->getAllChannel(kvTreeModel::AllChannels);
+    std::sort(left.begin(), left.end());
+    QList<kvChannelData *> keptChannels = channels.value(QStringLiteral("b"));
+    std::sort(keptChannels.begin(), keptChannels.end());
+    EXPECT_EQ(left, keptChannels);
+    QList<kvChannelData *> selected = tree->playbackList();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, keptChannels);
+    EXPECT_EQ(tree->data(tree->getModelIndex(kept), kvTree::LocalRecordRole).toInt(), 2);
+    EXPECT_EQ(keptTicks, 1) << "the kept channel's tick is set once for the deletion";
 
     services.reset();
     Model_ServiceLocator::setTreeModelMaker(nullptr);

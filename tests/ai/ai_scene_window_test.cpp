@@ -9,6 +9,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -40,6 +41,35 @@ TEST_F(SceneWindow, lists_scene_devices_of_http_until_the_first_status_change)
     // The current device stays marked after the rebuild.
     EXPECT_TRUE(itemOf(big)->isSelected());
     aitest::savePicture(window.get(), QStringLiteral("ai_scene_cross_counting_tab"));
+}
+
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the device list at once and once more after the burst, with the devices as
+// they are then; not once per change. A deleted device leaves the list at
+// once.
+TEST_F(SceneWindow, a_burst_of_connection_changes_rebuilds_the_list_a_few_times_not_once_per_change)
+{
+    for (quint64 id = 1; id <= 50; ++id)
+        addDevice(id, QStringLiteral("NVR %1").arg(id), true, 0, false);
+    makeWindow();
+    ASSERT_EQ(listedNames().size(), 50); // every scene device until the first change
+    QSignalSpy rebuilds(window->deviceList()->model(), &QAbstractItemModel::modelReset);
+    for (int i = 0; i < 500; ++i) {
+        DeviceIteminfo *d = devices.at(size_t(i % 50)).get();
+        d->m_connectStatus = 1; // back on line, one after the other
+        d->m_logined = true;
+        d->m_loginResult = 0;
+        emit model->devConnectStatusChange(d->deviceId());
+    }
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(listedNames(), QStringList{"NVR 1"}) << "the list as it was at the first change";
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listedNames().size() == 50; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+
+    emit model->delDevForVMSOpReq(7);
+    EXPECT_EQ(listedNames().size(), 49);
+    EXPECT_FALSE(listedNames().contains(QStringLiteral("NVR 7")));
 }
 
 TEST_F(SceneWindow, a_device_item_shows_the_status_icon_of_its_tree_node)

@@ -208,6 +208,40 @@ TEST_F(AttendanceCycle, first_and_last_times_are_the_utc_times_of_the_first_and_
     EXPECT_EQ(cycle.m_groupStructs.value(1)->absent, 0);
 }
 
+// Each person's card is made from the first face information with their id,
+// however the informations came (out of id order, an id answered twice, one
+// of nobody seen); a person without one gets no card; cards of one last time
+// keep the ascending order of their ids.
+TEST_F(AttendanceCycle, each_card_takes_the_first_face_information_of_its_person)
+{
+    ASSERT_NO_FATAL_FAILURE(walk({1, 2}, {QJsonArray{11, kBig}, QJsonArray{12, 13}}));
+    reply(kSearch, {{"Count", 4}});
+    const QDate day(2026, 5, 6);
+    reply(kSnaps, {{"Count", 4},
+                   {"SnapedFaceInfo", QJsonArray{snap(kBig, QDateTime(day, QTime(7, 0), Qt::UTC)),
+                                                 snap(13, QDateTime(day, QTime(9, 0), Qt::UTC)),
+                                                 snap(12, QDateTime(day, QTime(9, 30), Qt::UTC)),
+                                                 snap(11, QDateTime(day, QTime(9, 0), Qt::UTC))}}});
+    ASSERT_EQ(lastMsg(), kInfo);
+    reply(kInfo, {{"FaceInfo", QJsonArray{info(kBig, 2, "Di"), info(13, 2, "Cy"), info(99, 1, "Nobody"),
+                                          info(11, 1, "Ann"), info(11, 2, "Ann again")}}});
+    auto shown = [&] {
+        QStringList cards;
+        for (const AttendancePicInfo *card : qAsConst(cycle.m_picInfos))
+            cards << QStringLiteral("%1/%2/%3").arg(card->firstText, card->secondText, card->lastTime.toString());
+        return cards.join(QStringLiteral(", ")).toStdString();
+    };
+    const std::string expected = "Ann/G1/09:00:00, Cy/G2/09:00:00, Di/G2/07:00:00";
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(summary, (QList<int>{4, 4, 0}));
+    EXPECT_EQ(cycle.m_groupStructs.value(1)->present, 1);
+    EXPECT_EQ(cycle.m_groupStructs.value(1)->absent, 1);
+    EXPECT_EQ(cycle.m_groupStructs.value(2)->present, 2);
+    // A later answer for a person already shown changes nothing of the card.
+    reply(kLive, {{"FaceInfo", QJsonArray{info(13, 1, "Cy later")}}});
+    EXPECT_EQ(shown(), expected);
+}
+
 // A late reply of another step (here an earlier cycle's search) would start
 // a second chain beside the running one on the same counters and pages and
 // garble the counts; each step takes only the reply it waits for.

@@ -133,6 +133,33 @@ TEST_F(Selector, a_login_change_rebuilds_the_list_and_chooses_again)
     EXPECT_EQ(order, (QStringList{"device:late", "status"}));
 }
 
+// A whole site coming back on line: a burst of login changes rebuilds the
+// list and chooses again at once and once more after the burst, with the
+// devices as they are then; not once per change.
+TEST_F(Selector, a_burst_of_login_changes_rebuilds_the_list_a_few_times_not_once_per_change)
+{
+    QList<DeviceIteminfo *> recorders;
+    for (quint64 id = 1; id <= 50; ++id) {
+        recorders << recorder(id, QStringLiteral("NVR %1").arg(id, 2, 10, QLatin1Char('0')));
+        recorders.back()->m_connectStatus = 0;
+    }
+    make();
+    ASSERT_TRUE(listed().isEmpty());
+    QSignalSpy rebuilds(selector.get(), &kvSelectDeviceLabel::setCurDevStatus);
+    for (int i = 0; i < 500; ++i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1; // back on line, one after the other
+        emit model->devConnectStatusChange(d->deviceId());
+    }
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(listed(), QStringList{"NVR 01"}) << "the list as it was at the first change";
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listed().size() == 50; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+    EXPECT_EQ(listed().last(), QStringLiteral("NVR 50"));
+    EXPECT_EQ(selector->selectedDevice(), recorders.first());
+}
+
 TEST_F(Selector, the_pop_up_hides_on_close_and_goes_with_the_selector)
 {
     make();

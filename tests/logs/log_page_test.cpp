@@ -28,6 +28,7 @@
 #include "kvTreeModel.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -210,6 +211,46 @@ TEST_F(LogPage, the_remote_tab_lists_online_devices_with_logs_outside_switch_gro
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Camera")});
     page->m_pTabWidget->setCurrentIndex(1);
     save("remote_devices");
+    page.reset();
+}
+
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the remote tab's list at once and once more after the burst, with the
+// devices as they are then; not once per change. A device being deleted
+// leaves the list at once.
+TEST_F(LogPage, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_times_not_once_per_change)
+{
+    page.reset(); // a page made once the models exist
+    shelltest::DeviceTree models;
+    models.group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+    QList<DeviceIteminfo *> recorders;
+    for (quint64 id = 1; id <= 50; ++id) {
+        models.group(100 + id, 1, QStringLiteral("group %1").arg(id), kvTree::Group);
+        DeviceIteminfo *d = models.device(id, 100 + id, QStringLiteral("NVR %1").arg(id));
+        d->m_paramWrap = new KvDevParamWrap(d); // what a login makes; the device owns it
+        d->m_paramWrap->m_bApiDev = true;
+        d->m_connectStatus = 0;
+        recorders << d;
+    }
+    page = std::make_unique<KvLogPage>();
+    ASSERT_EQ(page->m_pListDev->count(), 0);
+    QSignalSpy rebuilds(page->m_pListDev->model(), &QAbstractItemModel::modelReset);
+    for (int i = 0; i < 500; ++i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1; // back on line, one after the other
+        emit models.devices()->devConnectStatusChange(d->deviceId());
+    }
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(page->m_pListDev->count(), 1) << "the list as it was at the first change";
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->m_pListDev->count() == 50; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+
+    emit models.devices()->delDevForVMSOpReq(7);
+    ASSERT_EQ(page->m_pListDev->count(), 49);
+    for (int i = 0; i < page->m_pListDev->count(); ++i)
+        EXPECT_NE(page->m_pListDev->item(i)->text(), QStringLiteral("NVR 7"));
+    EXPECT_EQ(rebuilds.count(), 2) << "a deletion takes its entry out without a rebuild";
     page.reset();
 }
 

@@ -1,6 +1,8 @@
 // The database transfer page and its device table: direction and paths,
 // the checks before a transfer, and export and import of checked devices
 // through the maintenance role of the AI device.
+#include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "KvFlowlayout.h"
 #include "KvFaceConfigDateBaseModel.h"
 #include "KvFaceLpdDataBaseWidget.h"
@@ -343,6 +345,42 @@ TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
         emit tree->UpdataConfig();
         EXPECT_EQ(page.model()->rowCount(), before + 1);
     }
+}
+
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the rows at once and once more after the burst, with the devices as they
+// are then; not once per change.
+TEST_F(DataBasePageTest, a_burst_of_connection_changes_rebuilds_the_rows_a_few_times_not_once_per_change)
+{
+    KvEquipmentModelHooks::install(); // the registry makes the device model, as start-up has it
+    {
+        TreeServices services;
+        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        ASSERT_NE(devices, nullptr);
+        auto faceDevice = [this](quint64 id) {
+            extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+            DeviceIteminfo *d = extraDevices.back().get();
+            d->m_id = qint64(id);
+            d->m_name = QStringLiteral("NVR %1").arg(id);
+            d->m_supportFaceOp = true;
+        };
+        for (quint64 id = 1; id <= 20; ++id)
+            faceDevice(id);
+        KvFaceLpdDataBaseWidget page(0);
+        ASSERT_EQ(page.model()->rowCount(), 20);
+        QSignalSpy rebuilds(page.model(), &QAbstractItemModel::modelReset);
+        for (int i = 0; i < 500; ++i) {
+            if (i == 499)
+                faceDevice(21); // what only the rebuild after the burst shows
+            emit devices->devConnectStatusChange(quint64(i % 20 + 1));
+        }
+        EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+        EXPECT_EQ(page.model()->rowCount(), 20);
+        // The last change is always followed by a rebuild that shows it.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page.model()->rowCount() == 21; }, 10000));
+        EXPECT_EQ(rebuilds.count(), 2);
+    }
+    Model_ServiceLocator::setDeviceModelHooks(nullptr);
 }
 
 TEST_F(DataBasePageTest, the_cells_show_the_online_icon_progress_and_direction_button_and_answer_the_mouse)

@@ -4,6 +4,8 @@
 #include "Attendance_PersonnelManagementWidget.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
 #include "KvFaceConfig.h"
 #include "KvFaceGroupsConfigModel.h"
 #include "KvFaceGroupsDelegate.h"
@@ -97,6 +99,46 @@ TEST_F(RecognitionPageTest, navigation_buttons_show_their_pictures)
             EXPECT_GT(drawn, 0);
         }
     }
+}
+
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the device list at once and once more after the burst, with the devices
+// as they are then; not once per change.
+TEST_F(RecognitionPageTest, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_times_not_once_per_change)
+{
+    KvEquipmentModelHooks::install(); // the registry makes the device model, as start-up has it
+    {
+        TreeServices services;
+        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+        ASSERT_NE(devices, nullptr);
+        QList<DeviceIteminfo *> recorders;
+        for (quint64 id = 1; id <= 50; ++id) {
+            extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+            DeviceIteminfo *d = extraDevices.back().get();
+            recorders << d;
+            d->m_id = qint64(id);
+            d->m_name = QStringLiteral("NVR %1").arg(id);
+            d->m_supportFaceOp = true;
+            d->m_realProtocol = 0;
+            d->m_logined = true;
+            d->m_connectStatus = 0;
+        }
+        kvRecognition page;
+        page.showPage(kvRecognition::GroupPage);
+        ASSERT_EQ(page.deviceList()->count(), 0);
+        QSignalSpy rebuilds(page.deviceList()->model(), &QAbstractItemModel::modelReset);
+        for (int i = 0; i < 500; ++i) {
+            DeviceIteminfo *d = recorders.at(i % recorders.size());
+            d->m_connectStatus = 1; // back on line, one after the other
+            emit devices->devConnectStatusChange(d->deviceId());
+        }
+        EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+        EXPECT_EQ(page.deviceList()->count(), 1) << "the list as it was at the first change";
+        // The last change is always followed by a rebuild that shows it.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page.deviceList()->count() == 50; }, 10000));
+        EXPECT_EQ(rebuilds.count(), 2);
+    }
+    Model_ServiceLocator::setDeviceModelHooks(nullptr);
 }
 
 TEST_F(RecognitionPageTest, devices_are_listed_per_page_and_chosen_by_their_id)
