@@ -167,7 +167,12 @@ TEST_P(StaleNoncesInARow, are_answered_with_the_new_nonce_within_the_call)
             subscriptions << o;
             if (o.value(QStringLiteral("auth_ok")).toBool())
                 break;
-        } else if (o.value(QStringLiteral("op")).toString() == QLatin1String("GetServices")) {
+        } else if (o.value(QStringLiteral("op")).toString() == QLatin1String("GetServices")
+                   && o.value(QStringLiteral("auth_ok")).toBool()) {
+            // A pass ends in a GetServices taken. One refused meanwhile is
+            // another thread's, whose nonce the camera's new one made stale
+            // (seen on a slow machine: the start-up's GetServices beside
+            // the subscription).
             ++between;
         }
     }

@@ -338,8 +338,15 @@ protected:
     }
     void TearDown() override
     {
-        if (m_handler)
-            m_handler->stop(false);
+        if (!m_handler)
+            return;
+        m_handler->stop(false);
+        // The stop ends the camera's session on the handler's strand (a
+        // TEARDOWN, bounded): the case ends once nothing but this holds the
+        // handler, so that no talk of it is still under way in the next case
+        // or while the program ends.
+        EXPECT_TRUE(kvtest::waitUntil([&] { return m_handler.use_count() == 1; }, kTalkWaitMs))
+            << "the talk still ends after its stop";
     }
 
     struct result_list {
