@@ -105,6 +105,10 @@ BaseAudio::~BaseAudio()
 
 int BaseAudio::Start()
 {
+    // From inside the talk's own callbacks a running talk goes on; one
+    // stopped there cannot start again before its stop is made.
+    if (InCapture())
+        return m_captureStop == kCaptureStopNone ? 0 : -1;
     m_priming = true;
     m_running = true;
     if (m_kind & kCapture) {
@@ -118,6 +122,15 @@ int BaseAudio::Start()
 int BaseAudio::Stop()
 {
     m_running = false;
+    if (InCapture()) {
+        // Asked from inside the talk or level callback: nothing more is sent,
+        // and the record thread makes the stop once the capture work
+        // returned, outside the capture device's callback.
+        int none = kCaptureStopNone;
+        m_captureStop.compare_exchange_strong(none, kCaptureStopAsked);
+        m_threadRunning = false;
+        return 0;
+    }
     if (m_useRunMutex) {
         // Asked from inside the owner's audio hooks, which run under the
         // lock: nothing more plays, and the stop is made as they return.
@@ -133,8 +146,16 @@ int BaseAudio::Stop()
 
 int BaseAudio::StopInside()
 {
-    const int rc = CloseDevice();
+    // A record thread making a stop asked from inside closes the device: it
+    // is waited for first.
     StopHandleRecordThread();
+    const int rc = CloseDevice();
+    ClearStopped();
+    return rc;
+}
+
+void BaseAudio::ClearStopped()
+{
     {
         std::lock_guard<kv_mutex> g(m_queueMutex);
         for (auto *r : m_externalQueue)
@@ -150,7 +171,6 @@ int BaseAudio::StopInside()
     // may use another codec: a frame's packets all have one length.
     m_outPos = -1;
     m_priming = true;
-    return rc;
 }
 
 int BaseAudio::Update(__Kv_FRAME_S__ *frame)
@@ -332,6 +352,7 @@ BaseAudio *BaseAudio::SetAudioCaptureConfig(const AudioTalkConfig_Ex *c)
 {
     if (!c)
         return this;
+    JoinSelfStopped();
     m_capChannels = 1;
     m_capBits = c->bits_per_sample;
     m_capRate = c->sample_rate;
@@ -353,6 +374,7 @@ BaseAudio *BaseAudio::SetAudioCaptureConfig(const AudioTalkConfig_Ex *c)
 
 BaseAudio *BaseAudio::RegisterCallback(KvDualTalkCallback cb, void *user)
 {
+    JoinSelfStopped();
     if (m_capChannels == 0 && m_capBits == 0 && m_capRate == 0) {
         m_capChannels = 1;
         m_capBits = 16;
@@ -366,23 +388,35 @@ BaseAudio *BaseAudio::RegisterCallback(KvDualTalkCallback cb, void *user)
 
 void BaseAudio::StartHandleRecordThread()
 {
-    if (m_threadRunning)
+    if (m_threadStarted && m_threadRunning)
         return;
+    StopHandleRecordThread();
+    m_captureStop = kCaptureStopNone;
     m_threadRunning = true;
+    m_threadStarted = true;
     m_dataReady.Reset();
     m_threadEnded.Reset();
     if (sl_task_add(&BaseAudio::HandleRecordThreadFun, this) != 0) {
         m_threadRunning = false;
+        m_threadStarted = false;
         m_threadEnded.Set();
     }
 }
 
+void BaseAudio::JoinSelfStopped()
+{
+    if (!m_threadRunning)
+        StopHandleRecordThread();
+}
+
 void BaseAudio::StopHandleRecordThread()
 {
-    if (!m_threadRunning.exchange(false))
+    if (!m_threadStarted || InCapture())
         return;
+    m_threadRunning = false;
     m_dataReady.Set();
     m_threadEnded.Wait(kv_event::kInfinite);
+    m_threadStarted = false;
 }
 
 long BaseAudio::HandleRecordThreadFun(void *self)
@@ -394,25 +428,38 @@ long BaseAudio::HandleRecordThreadFun(void *self)
 
 void BaseAudio::HandleRecordThread()
 {
-    while (m_threadRunning) {
-        m_dataReady.Wait(kv_event::kInfinite);
-        if (!m_threadRunning)
-            break;
-        std::list<_RECORD_AUDIO_INFO_ *> local;
-        {
-            std::lock_guard<kv_mutex> g(m_queueMutex);
-            local.swap(m_externalQueue);
+    {
+        kvplay::WorkThread::Scope work(m_inRecordThread);
+        while (m_threadRunning) {
+            m_dataReady.Wait(kv_event::kInfinite);
+            if (!m_threadRunning)
+                break;
+            std::list<_RECORD_AUDIO_INFO_ *> local;
+            {
+                std::lock_guard<kv_mutex> g(m_queueMutex);
+                local.swap(m_externalQueue);
+            }
+            for (auto *r : local) {
+                m_externalPcm.append(r->bytes(), r->length);
+                std::free(r);
+            }
+            while (m_running && m_blockBytes > 0 && m_externalPcm.readableBytes() >= size_t(m_blockBytes)) {
+                if (m_dbCallback)
+                    process_audio_db(reinterpret_cast<const char *>(m_externalPcm.beginRead()), m_blockBytes);
+                if (m_running)
+                    HandleRecordDataLocked(reinterpret_cast<const char *>(m_externalPcm.beginRead()), m_blockBytes);
+                m_externalPcm.hasRead(size_t(m_blockBytes));
+            }
         }
-        for (auto *r : local) {
-            m_externalPcm.append(r->bytes(), r->length);
-            std::free(r);
-        }
-        while (m_blockBytes > 0 && m_externalPcm.readableBytes() >= size_t(m_blockBytes)) {
-            if (m_dbCallback)
-                process_audio_db(reinterpret_cast<const char *>(m_externalPcm.beginRead()), m_blockBytes);
-            HandleRecordData(reinterpret_cast<const char *>(m_externalPcm.beginRead()), m_blockBytes);
-            m_externalPcm.hasRead(size_t(m_blockBytes));
-        }
+    }
+    // A stop asked from inside this loop's callbacks, or handed over by a
+    // capture device's callback once it returned: made here, where neither
+    // the loop nor a device callback touches the buffers any more.
+    int asked = kCaptureStopAsked;
+    if (m_captureStop.compare_exchange_strong(asked, kCaptureStopHanded) || asked == kCaptureStopHanded) {
+        CloseDevice();
+        ClearStopped();
+        m_captureStop = kCaptureStopNone;
     }
     m_threadEnded.Set();
 }
@@ -432,6 +479,19 @@ void BaseAudio::HandleRecordData(_RECORD_AUDIO_INFO_ *record)
 
 void BaseAudio::HandleRecordData(const char *pcm, int length)
 {
+    {
+        kvplay::WorkThread::Scope work(m_inCapture);
+        HandleRecordDataLocked(pcm, length);
+    }
+    // A stop asked from inside goes to the record thread, which closes the
+    // device outside this, its callback.
+    int asked = kCaptureStopAsked;
+    if (m_captureStop.compare_exchange_strong(asked, kCaptureStopHanded))
+        m_dataReady.Set();
+}
+
+void BaseAudio::HandleRecordDataLocked(const char *pcm, int length)
+{
     if (m_useRunMutex) {
         std::lock_guard<kv_mutex> g(m_runMutex);
         HandleRecordDataInside(pcm, length);
@@ -445,9 +505,11 @@ void BaseAudio::HandleRecordDataInside(const char *pcm, int length)
     if (!m_running || !pcm || length <= 0)
         return;
     m_captured.append(pcm, size_t(length));
-    while (m_blockBytes > 0 && m_captured.readableBytes() >= size_t(m_blockBytes)) {
+    while (m_running && m_blockBytes > 0 && m_captured.readableBytes() >= size_t(m_blockBytes)) {
         if (m_dbCallback)
             process_audio_db(reinterpret_cast<const char *>(m_captured.beginRead()), m_blockBytes);
+        if (!m_running)
+            break;  // stopped from inside the level callback
         if (process_record_data(reinterpret_cast<const char *>(m_captured.beginRead())) == 0)
             m_captured.hasRead(size_t(m_blockBytes));
         else
@@ -606,6 +668,8 @@ AudioRecordObject::AudioRecordObject() : BaseAudio(kCapture) {}
 
 AudioRecordObject::~AudioRecordObject()
 {
+    // A record thread making a stop asked from inside closes the device.
+    StopHandleRecordThread();
     CloseDevice();
 }
 

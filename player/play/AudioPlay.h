@@ -120,9 +120,18 @@ public:
 protected:
     int StopInside();
     int UpdateInside(__Kv_FRAME_S__ *frame);
+    void HandleRecordDataLocked(const char *pcm, int length);
     void HandleRecordDataInside(const char *pcm, int length);
+    // True on the thread of the capture work: the record thread's loop, or
+    // a capture device's callback.
+    bool InCapture() const { return m_inRecordThread.here() || m_inCapture.here(); }
+    void ClearStopped();
     void StartHandleRecordThread();
+    // Ends the record thread and waits for it, also for one that ended itself.
     void StopHandleRecordThread();
+    // Waits for a record thread making a stop asked from inside the capture
+    // work, which clears what the owner is about to set.
+    void JoinSelfStopped();
     static long HandleRecordThreadFun(void *self);
     void HandleRecordThread();
 
@@ -172,6 +181,17 @@ protected:
     kv_mutex m_queueMutex;
     KvAudioBuffer m_externalPcm;
     std::atomic<bool> m_threadRunning{false};
+    // A record thread was started and not yet waited for (owner's side only).
+    bool m_threadStarted = false;
+    // The threads in the capture work, and a stop asked from inside it: the
+    // ask is handed to the record thread once that work returned, and the
+    // record thread makes it and ends.
+    kvplay::WorkThread m_inRecordThread;
+    kvplay::WorkThread m_inCapture;
+    static constexpr int kCaptureStopNone = 0;
+    static constexpr int kCaptureStopAsked = 1;
+    static constexpr int kCaptureStopHanded = 2;
+    std::atomic<int> m_captureStop{kCaptureStopNone};
     kv_event m_dataReady{false, false};
     kv_event m_threadEnded{true, false};
 };

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <ostream>
+#include <thread>
 
 using playtest::asFrame;
 
@@ -275,6 +278,106 @@ TEST_F(Talk, echo_cancelling_choice_captures_nothing_until_a_later_configuration
         talk.StopDualTalk();
     }
 }
+
+// An owner whose talk callback stops the talk (the device hung up, the window
+// closed as a frame goes out): the stop returns, nothing more of the PCM in
+// hand is sent, the microphone is closed, and a talk started again sends.
+struct StopInTalkCallback {
+    KvPlayHandle play = nullptr;
+    bool fromLevel = false;
+    std::atomic<int> frames{0};
+    std::atomic<bool> entered{false}, returned{false};
+    void inside()
+    {
+        if (entered.exchange(true))
+            return;
+        KvPlayStopDualTalk(play);
+        returned = true;
+    }
+    static void talk(int, const char *, void *user)
+    {
+        auto *o = static_cast<StopInTalkCallback *>(user);
+        ++o->frames;
+        if (!o->fromLevel)
+            o->inside();
+    }
+    static void level(int, int, void *user)
+    {
+        auto *o = static_cast<StopInTalkCallback *>(user);
+        if (o->fromLevel)
+            o->inside();
+    }
+};
+
+struct TalkStopCase {
+    const char *name;
+    int external;    // else the microphone
+    bool fromLevel;  // else the talk-frame callback
+};
+void PrintTo(const TalkStopCase &c, std::ostream *os) { *os << c.name; }
+
+class StopInsideTalkCallback : public Talk, public ::testing::WithParamInterface<TalkStopCase> {};
+
+TEST_P(StopInsideTalkCallback, the_stop_returns_sends_nothing_more_and_a_new_talk_sends)
+{
+    const TalkStopCase &c = GetParam();
+    KvPlayHandle play = KvPlayCreatePlayInstance(3);
+    ASSERT_NE(play, nullptr);
+    StopInTalkCallback owner;
+    owner.play = play;
+    owner.fromLevel = c.fromLevel;
+    ASSERT_EQ(KvPlayRegisterSetDualCallback(play, &StopInTalkCallback::talk, &owner), 0);
+    ASSERT_EQ(KvPlayRegisterSetAudioDbCallback(play, &StopInTalkCallback::level, &owner), 0);
+    AudioTalkConfig_Ex cfg = config(1, c.external);
+    ASSERT_EQ(KvPlayStartDualTalk_V1(play, &cfg), 0);
+    // Supplied PCM goes through the record thread; the microphone's blocks
+    // come on the device's own thread.
+    std::thread mic;
+    const auto speak = [&](const Bytes &pcm) {
+        if (c.external) {
+            EXPECT_EQ(KvPlaySendDualTalkData(play, reinterpret_cast<const char *>(pcm.data()), int(pcm.size())), 0);
+            return;
+        }
+        mic = std::thread([this, &pcm] { m_backend.deliver(reinterpret_cast<const char *>(pcm.data()), int(pcm.size())); });
+    };
+    const Bytes twoFrames(1920 * 2, 0);
+    speak(twoFrames);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "the callback was never called";
+    if (!kvtest::waitUntil([&] { return owner.returned.load(); }, 10000)) {
+        // The instance stays: its stop waits for the thread it is made on.
+        ADD_FAILURE() << "the stop from inside the callback never returned";
+        if (mic.joinable())
+            mic.detach();
+        return;
+    }
+    if (mic.joinable())
+        mic.join();
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m_backend.log().mutex);
+            return m_backend.log().open_sources == 0;
+        },
+        10000))
+        << "the microphone stayed open";
+    ASSERT_EQ(KvPlayStopDualTalk(play), 0);
+    const int sentBeforeStop = c.fromLevel ? 0 : 1;
+    EXPECT_EQ(owner.frames.load(), sentBeforeStop) << "PCM in hand was sent after the stop";
+    ASSERT_EQ(KvPlayStartDualTalk_V1(play, &cfg), 0);
+    const Bytes oneFrame(1920, 0);
+    speak(oneFrame);
+    if (mic.joinable())
+        mic.join();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return owner.frames.load() == sentBeforeStop + 1; }, 10000))
+        << "the talk started again sent nothing";
+    KvPlayStopDualTalk(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, StopInsideTalkCallback,
+                         ::testing::Values(TalkStopCase{"supplied_pcm", 1, false}, TalkStopCase{"microphone", 0, false},
+                                           TalkStopCase{"supplied_pcm_level", 1, true},
+                                           TalkStopCase{"microphone_level", 0, true}),
+                         [](const ::testing::TestParamInfo<TalkStopCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Talk, device_audio_plays_only_in_full_duplex)
 {
