@@ -524,9 +524,14 @@ void kvAlarmWidget::createConnect()
 {
     if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
         connect(model, &KvEquipmentModel::devConnectStatusChange, this,
-                [this](qulonglong id) { updataDevLogin(quint64(id)); });
+                [this](qulonglong id) { connectStatusChanged(quint64(id)); });
+    // A device added, removed or renamed in the tree changes the list at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
-        connect(tree, SIGNAL(UpdataConfig()), this, SLOT(updataDevLogin()));
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            updataDevLogin();
+        });
     connect(m_pBtnCopyDev, &QPushButton::clicked, this, &kvAlarmWidget::copyDevToDevs);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &kvAlarmWidget::OnSingleClicked);
     void (kvAlarmWidget::*const handlers[FunctionCount])() = {
@@ -606,17 +611,37 @@ void kvAlarmWidget::fillDeviceList(bool byState)
     m_pListGroup->clear();
     const QList<DeviceIteminfo *> devices = m_env.devices ? m_env.devices() : QList<DeviceIteminfo *>();
     for (DeviceIteminfo *dev : devices) {
-        if (!listable(dev))
-            continue;
-        const bool online = !byState || dev->isOnlineDev();
-        // The item type carries the device ID; offline entries carry 0.
-        auto *item = new QListWidgetItem(m_env.groupIcon ? m_env.groupIcon(dev->m_groupId, online) : QIcon(),
-                                         dev->m_name, nullptr, online ? int(dev->deviceId()) : 0);
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        item->setSizeHint(QSize(item->sizeHint().width(), kShellListRowHeight));
-        m_pListGroup->addItem(item);
+        if (listable(dev))
+            m_pListGroup->addItem(makeListItem(dev, byState));
     }
     m_pBtnCopyDev->setEnabled(m_pListGroup->count() >= 2);
+}
+
+QListWidgetItem *kvAlarmWidget::makeListItem(const DeviceIteminfo *dev, bool byState) const
+{
+    const bool online = !byState || dev->isOnlineDev();
+    // The item type carries the device ID; offline entries carry 0.
+    auto *item = new QListWidgetItem(m_env.groupIcon ? m_env.groupIcon(dev->m_groupId, online) : QIcon(),
+                                     dev->m_name, nullptr, online ? int(dev->deviceId()) : 0);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setSizeHint(QSize(item->sizeHint().width(), kShellListRowHeight));
+    return item;
+}
+
+void kvAlarmWidget::connectStatusChanged(quint64 id)
+{
+    m_statusRebuild.request();
+    // The current device's going off line or back is what the operator sees:
+    // its row follows at once, whenever the next rebuild comes.
+    if (!m_statusRebuild.isPending() || !m_hasCurDev || id != m_curDevId)
+        return;
+    DeviceIteminfo *dev = currentDevice();
+    const int row = dev ? listRowOfName(dev->m_name) : -1;
+    if (row >= 0) {
+        delete m_pListGroup->takeItem(row);
+        m_pListGroup->insertItem(row, makeListItem(dev, true));
+    }
+    followCurrentDevice();
 }
 
 int kvAlarmWidget::listRowOfName(const QString &name) const
@@ -667,6 +692,11 @@ void kvAlarmWidget::updataDevLogin(quint64 id)
 {
     Q_UNUSED(id);
     fillDeviceList(true);
+    followCurrentDevice();
+}
+
+void kvAlarmWidget::followCurrentDevice()
+{
     // The current device is looked up by its ID: a deleted device leaves no
     // pointer behind to read a name from.
     if (DeviceIteminfo *dev = currentDevice()) {

@@ -5,6 +5,7 @@
 // linkage page shared by nine functions and the face attendance rules. Every
 // read and write goes over the device's HTTP JSON interface under the busy
 // dialog; settings are copied to other channels and to other devices.
+#include "KvCoalescedCall.h"
 #include "kvAlarmConfigRules.h"
 #include "kvSetupDeviceList.h"
 
@@ -200,6 +201,13 @@ private:
     void init();
     void createConnect();
     void fillDeviceList(bool byState);
+    QListWidgetItem *makeListItem(const DeviceIteminfo *dev, bool byState) const;
+    // A device's connection changed: the list follows within the window, the
+    // current device's row at once.
+    void connectStatusChanged(quint64 id);
+    // The list was rebuilt or the current device's row made again: the page
+    // keeps its device if it is listed, else leaves it.
+    void followCurrentDevice();
     bool listable(const DeviceIteminfo *dev) const;
     void attachDevice(DeviceIteminfo *dev);
     void detachDevice();
@@ -290,4 +298,8 @@ private:
     QSpacerItem *m_hintSpacer = nullptr;
     QSpacerItem *m_faHintSpacer = nullptr;
     QList<QSpacerItem *> m_rowSpacers;
+    // The list follows the devices' connection changes: a site's burst of
+    // them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updataDevLogin(); }};
 };

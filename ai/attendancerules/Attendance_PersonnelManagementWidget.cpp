@@ -237,9 +237,14 @@ void Attendance_PersonnelManagementWidget::Createconnect()
     connect(btnExport, &QPushButton::clicked, this, &Attendance_PersonnelManagementWidget::exportFaceInfo);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
         connect(devices, &KvEquipmentModel::devConnectStatusChange, this,
-                [this](qulonglong id) { updataDevLogin(id); });
+                [this](qulonglong id) { connectStatusChanged(quint64(id)); });
+    // A device added, removed or renamed in the tree changes the list at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
-        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { updataDevLogin(); });
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            updataDevLogin();
+        });
     if (m_personModel) {
         connect(m_personModel, &KvPersonManagementModel::checkstatetoheadview, m_headView,
                 &KvEquipmentHeadView::onCheckStateChangeToTable);
@@ -274,6 +279,32 @@ void Attendance_PersonnelManagementWidget::updataDevLogin(quint64)
         const QSignalBlocker block(comDevList);
         fillDevices();
     }
+    chooseCurrentEntry();
+}
+
+void Attendance_PersonnelManagementWidget::connectStatusChanged(quint64 id)
+{
+    m_statusRebuild.request();
+    // The current device going off line is what the operator sees: it leaves
+    // the list at once, whenever the next rebuild comes.
+    const bool current = id == comDevList->currentData().value<quint64>() || id == m_curDevId ||
+                         (m_curDev && m_curDev->deviceId() == id);
+    if (!m_statusRebuild.isPending() || !current)
+        return;
+    const int gone = comDevList->findData(QVariant::fromValue<quint64>(id));
+    DeviceIteminfo *device = kvattendancerequests::deviceById(id);
+    if (gone < 0 || kvattendancerequests::usableDevices().contains(device))
+        return;
+    {
+        const QSignalBlocker block(comDevList);
+        comDevList->removeItem(gone);
+        comDevList->setCurrentIndex(comDevList->count() > 0 ? 0 : -1); // as a rebuild leaves it
+    }
+    chooseCurrentEntry();
+}
+
+void Attendance_PersonnelManagementWidget::chooseCurrentEntry()
+{
     int at = comDevList->findData(QVariant::fromValue<quint64>(m_curDevId));
     if (at < 0) {
         if (!m_curDev)

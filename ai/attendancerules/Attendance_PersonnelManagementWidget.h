@@ -3,6 +3,7 @@
 // attendance counts, in the shared person model, which keeps the stored
 // persons of that device in step. Rows can be edited (face dialog), deleted
 // on the device, given fill-in checks, and exported.
+#include "KvCoalescedCall.h"
 #include "kvButtonCellDelegate.h"
 
 #include <QJsonArray>
@@ -86,6 +87,11 @@ private:
     void Init();
     void Createconnect();
     void fillDevices();
+    // A device's connection changed: the list follows within the window, the
+    // current device's going off line at once.
+    void connectStatusChanged(quint64 id);
+    // The chosen device's entry, else the bound device's, becomes current.
+    void chooseCurrentEntry();
     void bindDevice(DeviceIteminfo *device);
     bool sendFaceIdsRequest();
     // Clears the persons and asks the chosen device for them again; false
@@ -98,4 +104,8 @@ private:
     QJsonArray m_faceIds;
     DeviceIteminfo *m_curDev = nullptr;
     quint64 m_curDevId = 0;
+    // The device list follows the devices' connection changes: a site's
+    // burst of them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updataDevLogin(); }};
 };

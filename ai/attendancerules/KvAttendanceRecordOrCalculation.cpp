@@ -172,9 +172,19 @@ void KvAttendanceRecordOrCalculation::Init()
 void KvAttendanceRecordOrCalculation::Createconnect()
 {
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](qulonglong id) { updataDevLogin(id); });
+        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this] {
+            // The search's own device lost ends the search at once; the
+            // device list follows within the window.
+            endSearchOfLostDevice();
+            m_statusRebuild.request();
+        });
+    // A device added, removed or renamed in the tree changes the list at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
-        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { updataDevLogin(); });
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            updataDevLogin();
+        });
     connect(btnSearch, &QPushButton::clicked, this, &KvAttendanceRecordOrCalculation::OnSearchAttendanceRecord);
     connect(btnExport, &QPushButton::clicked, this, &KvAttendanceRecordOrCalculation::onExport);
     connect(btnReport, &QPushButton::clicked, this, &KvAttendanceRecordOrCalculation::onReport);
@@ -274,7 +284,7 @@ void KvAttendanceRecordOrCalculation::unbindDevice()
     disconnect(ops, &FaceOperateObj::SendCalculatObj, this, &KvAttendanceRecordOrCalculation::CalculatAnalysisRes);
 }
 
-void KvAttendanceRecordOrCalculation::updataDevLogin(quint64)
+void KvAttendanceRecordOrCalculation::endSearchOfLostDevice()
 {
     // The reply binding stays: a connection change of another device must
     // not cut the running search. Only the loss of the search's own device
@@ -283,6 +293,11 @@ void KvAttendanceRecordOrCalculation::updataDevLogin(quint64)
         endSearch();
         notice(489);
     }
+}
+
+void KvAttendanceRecordOrCalculation::updataDevLogin(quint64)
+{
+    endSearchOfLostDevice();
     {
         const QSignalBlocker block(comboBox);
         fillDevices();

@@ -5,6 +5,7 @@
 // spreadsheets. Each search carries its own number in its MsgIds, so a late
 // reply of an earlier search is never taken into the running one.
 #include "DeviceIteminfo.h"
+#include "KvCoalescedCall.h"
 #include "kvAttendanceExports.h"
 
 #include <QDateTime>
@@ -113,6 +114,7 @@ private:
     void GetRecordSnapsBypage();
     void GetSnapFinished();
     void endSearch();
+    void endSearchOfLostDevice();
     QString msgId(const char *base) const;
     // The reply's MsgId without the search number; empty when the reply
     // belongs to another search.
@@ -152,5 +154,9 @@ private:
     int m_openPlayers = 0;
     int m_searchNo = 0;
     bool m_searching = false;
+    // The device list follows the devices' connection changes: a site's
+    // burst of them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updataDevLogin(); }};
     static QWidget *s_dialog;
 };

@@ -265,9 +265,14 @@ void kvSetupWidget::createConnect()
 {
     if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
         connect(model, &KvEquipmentModel::devConnectStatusChange, this,
-                [this](qulonglong id) { updataDevLogin(quint64(id)); });
+                [this](qulonglong id) { connectStatusChanged(quint64(id)); });
+    // A device added, removed or renamed in the tree changes the list at
+    // once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = Model_ServiceLocator::getGroupModel())
-        connect(tree, SIGNAL(UpdataConfig()), this, SLOT(updataDevLogin()));
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_statusRebuild.answered();
+            updataDevLogin();
+        });
     connect(m_pListGroup, &QListWidget::itemClicked, this, &kvSetupWidget::OnSingleClicked);
     connect(m_pBtnCopyDev, &QPushButton::clicked, this, &kvSetupWidget::copyDevToDevs);
     for (int f = 0; f < FunctionCount; ++f)
@@ -335,6 +340,27 @@ void kvSetupWidget::updataDevLogin(quint64 id)
 {
     Q_UNUSED(id);
     fillDeviceList(true);
+    followCurrentDevice();
+}
+
+void kvSetupWidget::connectStatusChanged(quint64 id)
+{
+    m_statusRebuild.request();
+    // The current device going off line is what the operator sees: it leaves
+    // the list and the window at once, whenever the next rebuild comes.
+    if (!m_statusRebuild.isPending() || !m_hasCurDev || id != m_curDevId)
+        return;
+    if (listable(m_env.device ? m_env.device(id) : nullptr, true))
+        return;
+    const int row = listRowOf(id);
+    if (row >= 0)
+        delete m_pListGroup->takeItem(row);
+    m_pBtnCopyDev->setEnabled(m_pListGroup->count() >= 2);
+    followCurrentDevice();
+}
+
+void kvSetupWidget::followCurrentDevice()
+{
     if (m_hasCurDev) {
         // The row of the current device is found by its ID, not by its name:
         // two devices may share a name and the device may be gone already.

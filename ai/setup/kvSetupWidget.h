@@ -4,6 +4,7 @@
 // pages, the load/save/copy requests of every page over the recorder's HTTP
 // interface, and a small live picture of the channel a page works on.
 
+#include "KvCoalescedCall.h"
 #include "kvSetupDeviceList.h"
 
 #include <QIcon>
@@ -142,6 +143,12 @@ private:
     void createConnect();
     void changeBtnState();
     void fillDeviceList(bool onlineOnly);
+    // A device's connection changed: the list follows within the window, the
+    // current device's going off line at once.
+    void connectStatusChanged(quint64 id);
+    // The list was rebuilt or the current device's row taken out: the window
+    // keeps its device if it is listed, else leaves it.
+    void followCurrentDevice();
     bool listable(const DeviceIteminfo *dev, bool onlineOnly) const;
     void attachDevice(DeviceIteminfo *dev);
     void detachDevice();
@@ -194,6 +201,10 @@ private:
     class QGridLayout *m_buttonGrid = nullptr;
     std::array<KvFaceDevBtn *, FunctionCount> m_buttons{};
     std::array<PageOps, FunctionCount> m_pages;
+    // The list follows the devices' connection changes: a site's burst of
+    // them rebuilds it at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updataDevLogin(); }};
 
     // The time the picture callback last passed a picture on (all windows).
     static std::atomic<qint64> s_oldtime;

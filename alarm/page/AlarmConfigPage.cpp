@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -340,7 +341,10 @@ void AlarmConfigPage::CreateConnection()
     connect(ui.m_pSpeakerTreeView, &kvDevTreeView::showSpeakerDev, this, &AlarmConfigPage::onSpeakerChosen);
     KvEquipmentModel *devices = kvalarmpage::devices();
     if (devices) {
-        connect(devices, &KvEquipmentModel::delDevForVMSOpReq, this, [this](quint64 id) { speakerGone(id, false); });
+        connect(devices, &KvEquipmentModel::delDevForVMSOpReq, this, [this](quint64 id) {
+            speakerGone(id, false);
+            armingDeviceGone(id);
+        });
         connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this](quint64 id) { speakerGone(id, true); });
     }
     connect(m_pArmSearchAction, &QAction::triggered, this, &AlarmConfigPage::onArmSearchFilter);
@@ -349,10 +353,31 @@ void AlarmConfigPage::CreateConnection()
     connect(ui.m_pBtnArmAll, &QPushButton::clicked, this, &AlarmConfigPage::onAllArmClicked);
     connect(m_pArmingDelegate, &kvArmingDelegate::setModelDatesig, m_pArmingModel, &kvArmingModel::setdataChange);
     if (devices)
-        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, &AlarmConfigPage::updataDevLogin);
+        connect(devices, &KvEquipmentModel::devConnectStatusChange, this, [this] { m_armingRebuild.request(); });
+    // A device added, removed or renamed in the tree changes the arming rows
+    // at once; the rebuild also answers the connection changes before it.
     if (kvTreeModel *tree = kvalarmpage::tree())
-        connect(tree, &kvTreeModel::UpdataConfig, this, [this] { updataDevLogin(0); });
+        connect(tree, &kvTreeModel::UpdataConfig, this, [this] {
+            m_armingRebuild.answered();
+            updataDevLogin(0);
+        });
     connect(ui.m_pBtnRefresh, &QPushButton::clicked, this, &AlarmConfigPage::refreshArmInfo);
+}
+
+void AlarmConfigPage::armingDeviceGone(quint64 id)
+{
+    // The arming rows keep their devices by address: a deleted device leaves
+    // them at once, whenever the next rebuild comes.
+    if (!m_pArmingModel)
+        return;
+    QList<DeviceIteminfo *> rows = m_pArmingModel->devices();
+    const int before = rows.size();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [id](DeviceIteminfo *d) { return d->deviceId() == id; }),
+               rows.end());
+    if (rows.size() == before)
+        return;
+    m_pArmingModel->InitDevice(rows);
+    openSwitches(rows.size());
 }
 
 bool AlarmConfigPage::eventFilter(QObject *watched, QEvent *event)

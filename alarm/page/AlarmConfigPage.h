@@ -3,6 +3,7 @@
 // alarm type per device or channel, the alarm schedules, the arming of the
 // devices themselves and, in editions with IP speakers, the speakers' alarm
 // audio.
+#include "KvCoalescedCall.h"
 #include "kvAlarmLinkModel.h"
 
 #include <QFrame>
@@ -143,6 +144,7 @@ private:
     void filterLinkRows(const QString &text);
     void filterTree(const QString &text, kvTreeModelProxy *proxy, kvDevTreeView *view);
     void speakerGone(quint64 id, bool onlyWhenOffline);
+    void armingDeviceGone(quint64 id);
     void onSpeakerChosen(DeviceIteminfo *speaker);
     int confirmDelete(int textId);
 
@@ -170,4 +172,8 @@ private:
     int m_armReplyCount = 0;
     // The devices asked for their arming state by the running refresh.
     QSet<DeviceIteminfo *> m_armAsked;
+    // The arming rows follow the devices' connection changes: a site's burst
+    // of them rebuilds the rows at once and once per window after.
+    static constexpr int kStatusWindowMs = 1000;
+    KvCoalescedCall m_armingRebuild{kStatusWindowMs, [this] { updataDevLogin(0); }};
 };

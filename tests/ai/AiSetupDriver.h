@@ -32,22 +32,28 @@ inline QString textsPath()
     static QTemporaryDir dir;
     return dir.path() + QStringLiteral("/texts.xml");
 }
+// Writes that table up to text lastId; false when the file cannot be written.
+inline bool writeTexts(const QString &path, int lastId)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
+    for (int id = 0; id <= lastId; ++id)
+        out << "<string>T" << (id == 1484 ? 1483 : id) << "</string>\n";
+    out << "</language>\n";
+    out.flush();
+    return true;
+}
 inline void loadTexts()
 {
     static bool loaded = false;
     if (loaded)
         return;
     const QString path = textsPath();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!writeTexts(path, 3200))
         return;
-    QTextStream out(&file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
-    for (int id = 0; id <= 3200; ++id)
-        out << "<string>T" << (id == 1484 ? 1483 : id) << "</string>\n";
-    out << "</language>\n";
-    out.flush();
-    file.close();
     InitXmlLanguage(path);
     loaded = true;
 }

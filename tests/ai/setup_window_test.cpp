@@ -10,6 +10,7 @@
 #include "devBase.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
+#include "KvLocatorDevices.h"
 #include "kvAiRuleSetupPage.h"
 #include "kvSetupCCountWidget.h"
 #include "kvSetupCDWidget.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -48,6 +50,25 @@ QJsonObject channelsOf(const QJsonObject &body)
 }
 
 class SetupWindowTest : public setupwindowtest::Fixture {};
+
+constexpr int kTextDeviceOffline = 4453;
+
+// The numbered texts reach the offline text while it lives: "T<n>" up to it.
+class OfflineTextLoaded {
+public:
+    OfflineTextLoaded()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("texts.xml"));
+        if (aisetuptest::writeTexts(path, kTextDeviceOffline))
+            InitXmlLanguage(path);
+    }
+    ~OfflineTextLoaded() { aisetuptest::reloadTexts(); }
+    OfflineTextLoaded(const OfflineTextLoaded &) = delete;
+    OfflineTextLoaded &operator=(const OfflineTextLoaded &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+};
 
 TEST_F(SetupWindowTest, lists_recorders_with_the_ai_ability_over_http_and_drops_offline_ones_on_a_rebuild)
 {
@@ -343,6 +364,59 @@ TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_win
     // A click on the remaining recorder works as usual.
     click(1);
     EXPECT_TRUE(saidLast("+" + aisetuptest::T(1236)));
+}
+
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the list at once and once more after the burst, with the devices as they
+// are then; not once per change. The current device going off line amid the
+// burst leaves the list and the window at once, with the offline text.
+TEST_F(SetupWindowTest, a_burst_of_connection_changes_rebuilds_the_list_a_few_times_and_the_current_device_leaves_at_once)
+{
+    const OfflineTextLoaded texts;
+    ASSERT_EQ(LoadStringFromID(kTextDeviceOffline), aisetuptest::T(kTextDeviceOffline));
+    kvtest::LocatorDevices services;
+    ASSERT_NE(services.model(), nullptr);
+    QList<DeviceIteminfo *> recorders;
+    for (quint64 id = 1; id <= 50; ++id) {
+        recorders << addRecorder(id, QStringLiteral("NVR %1").arg(id, 2, 10, QLatin1Char('0')), -1);
+        recorders.back()->m_connectStatus = id == 1 ? 1 : 0;
+    }
+    makeWindow();
+    click(1);
+    ASSERT_EQ(window->currentDevice(), recorders.first());
+    auto names = [this] {
+        QStringList out;
+        for (int row = 0; row < window->deviceList()->count(); ++row)
+            out << window->deviceList()->item(row)->text();
+        return out;
+    };
+    QSignalSpy rebuilds(window->deviceList()->model(), &QAbstractItemModel::modelReset);
+    // Change i: the recorders come back one after the other; from the 251st
+    // on, the current one is off line.
+    auto change = [&](int i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = d == recorders.first() && i >= 250 ? 0 : 1;
+        return d->deviceId();
+    };
+    services.burst(250, change);
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(names(), QStringList{"NVR 01"}) << "the list as it was at the first change";
+    EXPECT_EQ(window->currentDevice(), recorders.first());
+
+    services.burst(1, [&](int) { return change(250); });
+    EXPECT_EQ(window->currentDevice(), nullptr) << "the current device leaves at once";
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_EQ(window->stack()->currentIndex(), 0);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), aisetuptest::T(kTextDeviceOffline));
+    EXPECT_EQ(rebuilds.count(), 1) << "without a rebuild of the list";
+
+    services.burst(249, [&](int i) { return change(251 + i); });
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return names().size() == 49; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+    EXPECT_FALSE(names().contains(QStringLiteral("NVR 01")));
+    EXPECT_EQ(messages.count(aisetuptest::T(kTextDeviceOffline)), 1);
 }
 
 // A recorder that has logged in and asked for its page menu, whose answer

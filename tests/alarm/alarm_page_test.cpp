@@ -800,6 +800,38 @@ TEST_F(AlarmPageTest, connection_changes_reload_the_rows_later_only_while_anothe
     }
 }
 
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the arming rows at once and once more after the burst, with the devices as
+// they are then; not once per change. A deleted device leaves the rows at
+// once.
+TEST_F(AlarmPageTest, a_burst_of_connection_changes_rebuilds_the_arming_rows_a_few_times_not_once_per_change)
+{
+    const QList<quint64> armed{1, 2, 3, 5};
+    for (quint64 id : armed) {
+        device(id)->m_armState = 0;
+        device(id)->m_connectStatus = 0;
+    }
+    makePage();
+    kvArmingModel *rows = page->armingModel();
+    ASSERT_EQ(rows->rowCount(), 0);
+    QSignalSpy rebuilds(rows, &QAbstractItemModel::modelReset);
+    for (int i = 0; i < 500; ++i) {
+        DeviceIteminfo *d = device(armed.at(i % armed.size()));
+        d->m_connectStatus = 1; // back on line, one after the other
+        emit equipment->devConnectStatusChange(d->deviceId());
+    }
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(rows->rowCount(), 1) << "the rows as they were at the first change";
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return rows->rowCount() == 4; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+
+    emit equipment->delDevForVMSOpReq(2);
+    ASSERT_EQ(rows->rowCount(), 3);
+    for (const DeviceIteminfo *d : rows->devices())
+        EXPECT_NE(d->deviceId(), 2u);
+}
+
 TEST_F(AlarmPageTest, leaving_the_schedule_cells_clears_the_hover_looks_once)
 {
     makePage();

@@ -11,6 +11,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
 #include "KvFaceDevBtn.h"
+#include "KvLocatorDevices.h"
 #include "KvXPComboBox.h"
 #include "kvAlarmCopyWidget.h"
 #include "kvAlarmOutWidget.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
@@ -1030,6 +1032,62 @@ TEST_F(AlarmPage, a_login_update_after_the_current_device_was_deleted_falls_back
     EXPECT_TRUE(page->m_pBtnFDRefresh->isHidden());
     EXPECT_EQ(page->m_pListGroup->count(), 1);
     EXPECT_FALSE(page->m_pBtnCopyDev->isEnabled());
+}
+
+// A whole site coming back on line: a burst of connection changes rebuilds
+// the list at once and once more after the burst, with the devices as they
+// are then; not once per change. The current device's row follows its going
+// off line at once, and the page keeps the device and its function.
+TEST_F(AlarmPage, a_burst_of_connection_changes_rebuilds_the_list_a_few_times_and_the_current_row_follows_at_once)
+{
+    kvtest::LocatorDevices services;
+    ASSERT_NE(services.model(), nullptr);
+    const int peer = startPeer(catalogue());
+    QList<DeviceIteminfo *> recorders;
+    for (quint64 id = 1; id <= 50; ++id) {
+        recorders << addRecorder(id, QStringLiteral("NVR %1").arg(id, 2, 10, QLatin1Char('0')), peer, kAllPages);
+        recorders.back()->m_connectStatus = id == 1 ? 1 : 0;
+    }
+    makePage();
+    click(1);
+    ASSERT_TRUE(settled());
+    pressFunction(CD);
+    ASSERT_TRUE(settled());
+    auto onlineRows = [this] {
+        int online = 0;
+        for (int row = 0; row < page->m_pListGroup->count(); ++row)
+            online += page->m_pListGroup->item(row)->type() != 0;
+        return online;
+    };
+    QSignalSpy rebuilds(page->m_pListGroup->model(), &QAbstractItemModel::modelReset);
+    // Change i: the recorders come back one after the other; from the 251st
+    // on, the current one is off line.
+    auto change = [&](int i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = d == recorders.first() && i >= 250 ? 0 : 1;
+        return d->deviceId();
+    };
+    services.burst(250, change);
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(onlineRows(), 1) << "the list as it was at the first change";
+
+    services.burst(1, [&](int) { return change(250); });
+    ASSERT_EQ(page->m_pListGroup->count(), 50);
+    EXPECT_EQ(page->m_pListGroup->item(0)->text(), QStringLiteral("NVR 01"));
+    EXPECT_EQ(page->m_pListGroup->item(0)->type(), 0) << "the current row shows the device off line at once";
+    EXPECT_EQ(page->m_pListGroup->currentRow(), 0);
+    EXPECT_EQ(page->currentDevice(), recorders.first());
+    EXPECT_EQ(page->currentFunction(), CD);
+    EXPECT_EQ(onlineRows(), 0);
+    EXPECT_EQ(rebuilds.count(), 1) << "without a rebuild of the list";
+
+    services.burst(249, [&](int i) { return change(251 + i); });
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return onlineRows() == 49; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+    EXPECT_EQ(page->m_pListGroup->item(0)->type(), 0);
+    EXPECT_EQ(page->m_pListGroup->currentRow(), 0);
+    EXPECT_EQ(page->currentFunction(), CD);
 }
 
 // A recorder that has logged in and asked for its page menu, whose answer

@@ -15,6 +15,7 @@
 #include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDbSchema.h"
+#include "KvLocatorDevices.h"
 #include "KvPersonManagementModel.h"
 #include "KvSharedModelServices.h"
 #include "KvXPComboBox.h"
@@ -223,10 +224,47 @@ protected:
     std::unique_ptr<kvAttendanceConfigTable> m_store;
     kvtest::SlotLease<kvAttendanceConfigTable> m_storeLease;
     KvPersonManagementModel *persons = nullptr;
+    // A site of count more recorders, off line, listed after the two.
+    QList<DeviceIteminfo *> addOfflineSite(int count)
+    {
+        QList<DeviceIteminfo *> added;
+        for (int i = 0; i < count; ++i) {
+            site.push_back(makeDevice(kSiteFirstId + quint64(i), QStringLiteral("NVR %1").arg(i + 1), {1}));
+            site.back()->m_connectStatus = 0;
+            added << site.back().get();
+        }
+        kvattendancerequests::setDeviceSource([this] {
+            QList<DeviceIteminfo *> all{recorder.get(), other.get()};
+            for (const auto &d : site)
+                all << d.get();
+            return all;
+        });
+        return added;
+    }
+    static constexpr quint64 kSiteFirstId = 101;
+
     std::unique_ptr<DeviceIteminfo> recorder;
     std::unique_ptr<DeviceIteminfo> other;
+    std::vector<std::unique_ptr<DeviceIteminfo>> site;
     ScriptedRecorder script;
     QString savePath;
+};
+
+// Counts the rebuilds of a device list: each empties it first.
+class ListRebuilds {
+public:
+    explicit ListRebuilds(QComboBox *box)
+    {
+        QObject::connect(box->model(), &QAbstractItemModel::rowsRemoved, &m_guard, [this, box] {
+            if (box->count() == 0)
+                ++m_count;
+        });
+    }
+    int count() const { return m_count; }
+
+private:
+    QObject m_guard;
+    int m_count = 0;
 };
 
 TEST(AttendanceSearchTimes, end_time_is_the_next_days_sign_in_start)
@@ -428,6 +466,94 @@ TEST_F(AttendanceAnalysis, only_the_loss_of_the_search_device_ends_a_search_and_
     EXPECT_FALSE(page.searching());
     EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T489"));
     EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+}
+
+// A whole site coming back on line amid a search: a burst of connection
+// changes rebuilds the device list at once and once more after the burst,
+// with the devices as they are then; not once per change. The loss of the
+// search's own recorder amid the burst still ends the search at once.
+TEST_F(AttendanceAnalysis, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_times_and_a_lost_search_device_ends_it_at_once)
+{
+    kvtest::LocatorDevices services(m_services.get());
+    ASSERT_NE(services.model(), nullptr);
+    const QList<DeviceIteminfo *> recorders = addOfflineSite(48);
+    KvAttendanceRecordOrCalculation page;
+    prepareRecordSearch(page, 600);
+    ASSERT_EQ(page.comboBox->count(), 2);
+    ListRebuilds rebuilds(page.comboBox);
+    // Change i: the site's recorders come back one after the other.
+    auto change = [&](int i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1;
+        return d->deviceId();
+    };
+    int rebuildsBeforeLoss = -1, listedBeforeLoss = -1, rebuildsAtLoss = -1;
+    bool searchingAtLoss = true;
+    rulestest::clearNotice();
+    script.onRequest = [&](const ScriptedRecorder::Request &r) {
+        if (r.path != QLatin1String("/API/AI/SnapedFaces/GetByIndex") || r.body["data"]["StartIndex"].toInt() != 0)
+            return;
+        script.answer = nullptr;
+        QTimer::singleShot(0, [&] {
+            services.burst(250, change);
+            rebuildsBeforeLoss = rebuilds.count();
+            listedBeforeLoss = page.comboBox->count();
+            recorder->m_connectStatus = 0;
+            services.burst(1, [&](int) { return kRecorderId; });
+            searchingAtLoss = page.searching();
+            rebuildsAtLoss = rebuilds.count();
+            services.burst(249, [&](int i) { return change(250 + i); });
+        });
+    };
+    page.OnSearchAttendanceRecord();
+    EXPECT_EQ(rebuildsBeforeLoss, 1) << "the first change rebuilds at once";
+    EXPECT_EQ(listedBeforeLoss, 3) << "the list as it was at the first change";
+    EXPECT_FALSE(searchingAtLoss) << "the loss of the search's recorder ends it at once";
+    EXPECT_EQ(rebuildsAtLoss, 1);
+    EXPECT_FALSE(page.searching());
+    EXPECT_EQ(rulestest::lastNotice(), QStringLiteral("T489"));
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.comboBox->count() == 49; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+    EXPECT_EQ(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)), -1);
+}
+
+// The same burst on the personnel page: a few rebuilds of its device list,
+// and the chosen recorder going off line amid it leaves the list at once.
+TEST_F(AttendanceAnalysis, a_burst_of_connection_changes_rebuilds_the_personnel_device_list_a_few_times_and_a_lost_chosen_device_leaves_at_once)
+{
+    kvtest::LocatorDevices services(m_services.get());
+    ASSERT_NE(services.model(), nullptr);
+    const QList<DeviceIteminfo *> recorders = addOfflineSite(48);
+    Attendance_PersonnelManagementWidget page;
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    ASSERT_EQ(page.comDevList->count(), 2);
+    ListRebuilds rebuilds(page.comDevList);
+    auto change = [&](int i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1;
+        return d->deviceId();
+    };
+    services.burst(250, change);
+    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
+    EXPECT_EQ(page.comDevList->count(), 3) << "the list as it was at the first change";
+    EXPECT_EQ(page.comDevList->currentData().value<quint64>(), kRecorderId);
+
+    recorder->m_connectStatus = 0;
+    services.burst(1, [&](int) { return kRecorderId; });
+    EXPECT_EQ(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)), -1)
+        << "the chosen recorder leaves the list at once";
+    EXPECT_EQ(page.comDevList->count(), 2);
+    EXPECT_EQ(page.comDevList->currentIndex(), 0);
+    EXPECT_EQ(rebuilds.count(), 1) << "without a rebuild of the list";
+
+    services.burst(249, [&](int i) { return change(250 + i); });
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.comDevList->count() == 49; }, 10000));
+    EXPECT_EQ(rebuilds.count(), 2);
+    EXPECT_EQ(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)), -1);
+    EXPECT_EQ(page.comDevList->currentIndex(), 0);
 }
 
 TEST_F(AttendanceAnalysis, the_analysis_window_asks_for_all_200_faces_in_one_request_and_searches_again)
