@@ -24,6 +24,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <utility>
+
 using namespace kvpv;
 
 namespace {
@@ -70,9 +72,10 @@ PreviewVideoFrame::~PreviewVideoFrame()
     // is no longer one.
     if (m_video)
         disconnect(m_video, nullptr, this, nullptr);
-    // The one instant playback of the client goes with any cell.
-    delete m_simpePlayback;
-    m_simpePlayback = nullptr;
+    // The one instant playback of the client goes with any cell. It is no
+    // longer the frame's while it goes: its parent's event filter asks the
+    // frame about it as the child leaves.
+    delete std::exchange(m_simpePlayback, nullptr);
 }
 
 QDateTime PreviewVideoFrame::playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now)
@@ -102,7 +105,7 @@ void PreviewVideoFrame::startPlayback()
     const QDateTime end = playbackWindowEnd(m_video->lastPreviewTime(), now);
     const QDateTime begin = end.addMSecs(-kInstantPlaybackMs);
     m_video->hide();
-    delete m_simpePlayback;
+    delete std::exchange(m_simpePlayback, nullptr);
     m_simpePlayback = new simpPlayback(this);
     connect(m_simpePlayback, &simpPlayback::restorePreviewSig, this, &PreviewVideoFrame::restorePreviewSlot,
             Qt::UniqueConnection);
