@@ -696,6 +696,61 @@ TEST_F(DeviceAddTest, tolva_add_ends_with_zero_when_the_device_comes_online)
     EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultConfirmed);
 }
 
+// The TOLVA add waits for the device's login: one that failed because its
+// host name did not resolve ends with the cause and the name, not the bare
+// failure, also when the retry that ran out the wait was still looking the
+// name up; a retry that reached the device and was refused, or a device
+// never looked up by name, ends with the failure as before.
+TEST_F(DeviceAddTest, tolva_add_of_a_host_name_that_did_not_resolve_ends_with_the_cause)
+{
+    struct Case {
+        const char *name;
+        QStringList statuses; // as the device's login reports them, in order
+        int text;
+        bool withName;
+    };
+    const Case cases[] = {
+        {"not known", {"connecting", "host not found", "connect fail"}, 4745, true},
+        {"name server silent, retry still looking",
+         {"connecting", "name server no answer", "connect fail", "connecting"}, 4746, true},
+        {"resolved on the retry, refused",
+         {"connecting", "host not found", "connect fail", "connecting", "user or password error"}, 2775, false},
+        {"resolved, never reached", {"connecting", "connect fail"}, 2775, false},
+    };
+    settings()->company = QStringLiteral("TOLVA");
+    const QString host = QStringLiteral("front-door.cameras.test");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hideMessage();
+        Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+        dialog.m_pLoginType->setCurrentIndex(0);
+        fill(dialog, QStringLiteral("Front door"), host, QStringLiteral("9000"));
+        QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+        dialog.m_pAddDevice->click();
+        ASSERT_TRUE(dialog.waitTimer()->isActive()) << lastMessage().toStdString();
+        std::unique_ptr<DeviceIteminfo> record(dialog.device); // the table would own it
+        ASSERT_EQ(record->m_address, host);
+        for (const QString &status : c.statuses)
+            record->updateInfoByOthers(status, nullptr);
+        for (int i = 0; done.isEmpty() && i < Widget_Device_Add::kWaitTicks; ++i)
+            dialog.ShowCountDown();
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
+        const QString said = c.withName ? LoadStringFromID(c.text).arg(host) : LoadStringFromID(c.text);
+        EXPECT_EQ(lastMessage(), said);
+        if (c.withName) {
+            Model_MsgHelper *m = Msg();
+            ASSERT_TRUE(m && m->popup());
+            save(*m->popup(), c.text == 4745 ? "device_add_tolva_host_not_known" : "device_add_tolva_name_server_silent");
+            QLabel *label = m->popup()->textLabel();
+            EXPECT_TRUE(label->wordWrap() || label->width() >= label->sizeHint().width()) << "the text is cut";
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the text is cut";
+        }
+        hideMessage();
+    }
+}
+
 TEST_F(DeviceAddTest, cancelled_add_frees_its_record_and_pictures_show_the_forms)
 {
     QPointer<DeviceIteminfo> record;
