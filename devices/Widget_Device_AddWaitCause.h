@@ -20,9 +20,17 @@ public:
             m_cause.clear();
     }
     // The cause to say when the wait ends, empty when it was none of these.
+    // The name may break after its dots: a long one wraps in the message
+    // instead of running past its edge.
     QString text(const DeviceIteminfo *device) const
     {
-        return device && device->hostNameUnresolved() ? device->getDevLoginStatus() : m_cause;
+        QString cause = device && device->hostNameUnresolved() ? device->getDevLoginStatus() : m_cause;
+        if (device && !device->m_address.isEmpty()) {
+            QString breakable = device->m_address;
+            breakable.replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
+            cause.replace(device->m_address, breakable);
+        }
+        return cause;
     }
     void clear() { m_cause.clear(); }
 

@@ -705,22 +705,29 @@ TEST_F(DeviceAddTest, tolva_add_of_a_host_name_that_did_not_resolve_ends_with_th
 {
     struct Case {
         const char *name;
+        const char *host;
         QStringList statuses; // as the device's login reports them, in order
         int text;
         bool withName;
+        const char *picture;
     };
     const Case cases[] = {
-        {"not known", {"connecting", "host not found", "connect fail"}, 4745, true},
-        {"name server silent, retry still looking",
-         {"connecting", "name server no answer", "connect fail", "connecting"}, 4746, true},
-        {"resolved on the retry, refused",
-         {"connecting", "host not found", "connect fail", "connecting", "user or password error"}, 2775, false},
-        {"resolved, never reached", {"connecting", "connect fail"}, 2775, false},
+        {"not known", "front-door.cameras.test", {"connecting", "host not found", "connect fail"}, 4745, true,
+         "device_add_tolva_host_not_known"},
+        {"not known, a long name", "nvr01.headquartersbuilding.example.com",
+         {"connecting", "host not found", "connect fail"}, 4745, true, "device_add_tolva_long_host_not_known"},
+        {"name server silent, retry still looking", "front-door.cameras.test",
+         {"connecting", "name server no answer", "connect fail", "connecting"}, 4746, true,
+         "device_add_tolva_name_server_silent"},
+        {"resolved on the retry, refused", "front-door.cameras.test",
+         {"connecting", "host not found", "connect fail", "connecting", "user or password error"}, 2775, false,
+         nullptr},
+        {"resolved, never reached", "front-door.cameras.test", {"connecting", "connect fail"}, 2775, false, nullptr},
     };
     settings()->company = QStringLiteral("TOLVA");
-    const QString host = QStringLiteral("front-door.cameras.test");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const QString host = QLatin1String(c.host);
         hideMessage();
         Widget_Device_Add dialog(nullptr, nullptr);
         dialog.setModel(model.get());
@@ -738,14 +745,18 @@ TEST_F(DeviceAddTest, tolva_add_of_a_host_name_that_did_not_resolve_ends_with_th
         ASSERT_EQ(done.size(), 1);
         EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
         const QString said = c.withName ? LoadStringFromID(c.text).arg(host) : LoadStringFromID(c.text);
-        EXPECT_EQ(lastMessage(), said);
-        if (c.withName) {
+        // What the operator reads (the name may break after its dots).
+        EXPECT_EQ(lastMessage().remove(QChar(0x200B)), said);
+        if (c.picture) {
             Model_MsgHelper *m = Msg();
             ASSERT_TRUE(m && m->popup());
-            save(*m->popup(), c.text == 4745 ? "device_add_tolva_host_not_known" : "device_add_tolva_name_server_silent");
+            save(*m->popup(), c.picture);
             QLabel *label = m->popup()->textLabel();
-            EXPECT_TRUE(label->wordWrap() || label->width() >= label->sizeHint().width()) << "the text is cut";
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the text is cut";
+            const QRect used = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                                 Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+            EXPECT_LE(used.width(), label->width()) << "the text runs past the message's edge";
+            EXPECT_LE(used.height(), label->height()) << "the text's end is cut";
+            EXPECT_LE(label->geometry().bottom(), m->popup()->height()) << "the text's end is cut";
         }
         hideMessage();
     }

@@ -1657,7 +1657,9 @@ TEST_F(OnlineTolva, single_add_of_a_device_whose_host_name_did_not_resolve_ends_
         tab.AddDeviceRespone(0);
         kvwidgets::setDialogRunner(nullptr);
         EXPECT_EQ(result, int(ResultCancelled));
-        EXPECT_EQ(shownMessage(), c.withName ? LoadStringFromID(c.textId).arg(host) : LoadStringFromID(c.textId));
+        // What the operator reads (the name may break after its dots).
+        EXPECT_EQ(shownMessage().remove(QChar(0x200B)),
+                  c.withName ? LoadStringFromID(c.textId).arg(host) : LoadStringFromID(c.textId));
     }
 }
 
