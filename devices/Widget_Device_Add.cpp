@@ -570,6 +570,7 @@ void Widget_Device_Add::addDevice()
         return;
     }
     m_waitCount = kWaitTicks;
+    m_waitCause.clear();
     m_labtime->setText(text(kTxtWaiting));
     m_pAddDevice->setEnabled(false);
     m_waitTimer->start();
@@ -585,16 +586,20 @@ void Widget_Device_Add::endWait(ResultType result, int message)
 {
     m_waitTimer->stop();
     disconnect(device, &DeviceIteminfo::webConnectstatus, this, &Widget_Device_Add::RevDevStatus);
-    if (message)
+    const QString cause = message == kTxtAddFailed ? m_waitCause.text(device) : QString();
+    if (!cause.isEmpty())
+        Msg()->setMsg(cause, false, 0, false, kMessageMs, true);
+    else if (message)
         showMessage(message);
     emit doneRequest(result, nullptr);
 }
 
-void Widget_Device_Add::RevDevStatus(int)
+void Widget_Device_Add::RevDevStatus(int status)
 {
     auto *dev = qobject_cast<DeviceIteminfo *>(sender());
     if (!dev)
         return;
+    m_waitCause.seen(*dev, status);
     if (dev->isOnlineDev()) {
         endWait(ResultConfirmed, 0);
         return;

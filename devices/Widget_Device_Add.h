@@ -2,6 +2,7 @@
 // The add and edit dialog of one device (by address or P2P identifier), and
 // the rules that tell an address from a P2P identifier and name the P2P
 // kind of an identifier; the rules need no dialog and other pages call them.
+#include "Widget_Device_AddWaitCause.h"
 #include "Widget_DialogBase.h"
 
 class DeviceIteminfo;
@@ -115,6 +116,7 @@ private:
     bool m_handedOver = false;
     bool m_ownsRecord = false;
     int m_waitCount = kWaitTicks;
+    Widget_Device_AddWaitCause m_waitCause;
     QAction *m_eyeAction = nullptr;
     QTimer *m_waitTimer = nullptr;
     QTimer *m_lockTimer = nullptr;

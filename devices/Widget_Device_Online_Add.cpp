@@ -141,6 +141,7 @@ void Widget_Device_Online_Add::AddOnlineDevice()
         return;
     }
     m_nCountDown = kOnlineAddWaitSeconds;
+    m_waitCause.clear();
     m_labtime->setText(LoadStringFromID(kOnlineAddWaitingText));
     m_pBtnAdd->setEnabled(false);
     m_pCountTimer->start();
@@ -199,15 +200,17 @@ void Widget_Device_Online_Add::endWaiting(int textId)
 {
     m_pCountTimer->stop();
     stopWatching();
-    Msg()->setMsg(LoadStringFromID(textId), false, 0, false, kOnlineAddMessageMs, true);
+    const QString cause = textId == kOnlineAddFailedText ? m_waitCause.text(m_pLoginDev) : QString();
+    Msg()->setMsg(cause.isEmpty() ? LoadStringFromID(textId) : cause, false, 0, false, kOnlineAddMessageMs, true);
     emit doneRequest(ResultCancelled, nullptr);
 }
 
-void Widget_Device_Online_Add::RevDevStatus(int)
+void Widget_Device_Online_Add::RevDevStatus(int status)
 {
     auto *device = qobject_cast<DeviceIteminfo *>(sender());
     if (!device)
         return;
+    m_waitCause.seen(*device, status);
     if (device->isOnlineDev()) {
         m_pCountTimer->stop();
         emit doneRequest(ResultConfirmed, nullptr);

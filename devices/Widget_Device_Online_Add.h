@@ -4,6 +4,7 @@
 // (LoginDevice) it writes them into that row; in the TOLVA edition it then
 // asks the tab to add the device and stays open, watching the new device's
 // login, until it is online, fails or 30 s have passed.
+#include "Widget_Device_AddWaitCause.h"
 #include "Widget_DialogBase.h"
 
 #include <QStringList>
@@ -63,6 +64,7 @@ private:
     KvEquipmentModel *m_devices = nullptr;
     QTimer *m_pCountTimer = nullptr;
     int m_nCountDown = 0;
+    Widget_Device_AddWaitCause m_waitCause;
     QAction *m_pEyeAction = nullptr;
     bool m_bAddRequested = false;
     QLabel *m_labelUser = nullptr;

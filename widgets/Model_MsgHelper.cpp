@@ -301,12 +301,23 @@ bool Widget_Popup::setText(const QString &text, int kind)
     m_textLabel->clear();
     m_textLabel->hide();
     m_pictureLabel->hide();
+    if (m_grownFrom > 0) {
+        setFixedHeight(m_grownFrom);
+        m_grownFrom = 0;
+    }
     if (kind == KindText) {
         m_textLabel->setText(text);
         m_textLabel->show();
         const char *plain = popupPalette().plainText;
         if (*plain)
             m_textLabel->setStyleSheet(QLatin1String(plain));
+        // A text of more lines than the window holds (a long name in it)
+        // makes the window as tall as it needs instead of losing its end.
+        const int needed = m_layout->totalHeightForWidth(width());
+        if (needed > height()) {
+            m_grownFrom = height();
+            setFixedHeight(needed);
+        }
     } else if (kind >= KindPicture && kind <= KindPictureAlt) {
         const int dot = text.lastIndexOf(QLatin1Char('.'));
         const QString suffix = (dot < 0 ? text : text.mid(dot + 1)).toLower();

@@ -87,6 +87,8 @@ private:
     bool m_keep = false;
     QString m_text;
     QTimer m_timer;
+    // The height before a long text made the window taller (0: not grown).
+    int m_grownFrom = 0;
     QLabel *m_textLabel = nullptr;
     Picture_label *m_pictureLabel = nullptr;
     QLabel *m_iconLabel = nullptr;

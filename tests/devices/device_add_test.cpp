@@ -696,6 +696,72 @@ TEST_F(DeviceAddTest, tolva_add_ends_with_zero_when_the_device_comes_online)
     EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultConfirmed);
 }
 
+// The TOLVA add waits for the device's login: one that failed because its
+// host name did not resolve ends with the cause and the name, not the bare
+// failure, also when the retry that ran out the wait was still looking the
+// name up; a retry that reached the device and was refused, or a device
+// never looked up by name, ends with the failure as before.
+TEST_F(DeviceAddTest, tolva_add_of_a_host_name_that_did_not_resolve_ends_with_the_cause)
+{
+    struct Case {
+        const char *name;
+        const char *host;
+        QStringList statuses; // as the device's login reports them, in order
+        int text;
+        bool withName;
+        const char *picture;
+    };
+    const Case cases[] = {
+        {"not known", "front-door.cameras.test", {"connecting", "host not found", "connect fail"}, 4745, true,
+         "device_add_tolva_host_not_known"},
+        {"not known, a long name", "nvr01.headquartersbuilding.example.com",
+         {"connecting", "host not found", "connect fail"}, 4745, true, "device_add_tolva_long_host_not_known"},
+        {"name server silent, retry still looking", "front-door.cameras.test",
+         {"connecting", "name server no answer", "connect fail", "connecting"}, 4746, true,
+         "device_add_tolva_name_server_silent"},
+        {"resolved on the retry, refused", "front-door.cameras.test",
+         {"connecting", "host not found", "connect fail", "connecting", "user or password error"}, 2775, false,
+         nullptr},
+        {"resolved, never reached", "front-door.cameras.test", {"connecting", "connect fail"}, 2775, false, nullptr},
+    };
+    settings()->company = QStringLiteral("TOLVA");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString host = QLatin1String(c.host);
+        hideMessage();
+        Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+        dialog.m_pLoginType->setCurrentIndex(0);
+        fill(dialog, QStringLiteral("Front door"), host, QStringLiteral("9000"));
+        QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+        dialog.m_pAddDevice->click();
+        ASSERT_TRUE(dialog.waitTimer()->isActive()) << lastMessage().toStdString();
+        std::unique_ptr<DeviceIteminfo> record(dialog.device); // the table would own it
+        ASSERT_EQ(record->m_address, host);
+        for (const QString &status : c.statuses)
+            record->updateInfoByOthers(status, nullptr);
+        for (int i = 0; done.isEmpty() && i < Widget_Device_Add::kWaitTicks; ++i)
+            dialog.ShowCountDown();
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultCancelled);
+        const QString said = c.withName ? LoadStringFromID(c.text).arg(host) : LoadStringFromID(c.text);
+        // What the operator reads (the name may break after its dots).
+        EXPECT_EQ(lastMessage().remove(QChar(0x200B)), said);
+        if (c.picture) {
+            Model_MsgHelper *m = Msg();
+            ASSERT_TRUE(m && m->popup());
+            save(*m->popup(), c.picture);
+            QLabel *label = m->popup()->textLabel();
+            const QRect used = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                                 Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+            EXPECT_LE(used.width(), label->width()) << "the text runs past the message's edge";
+            EXPECT_LE(used.height(), label->height()) << "the text's end is cut";
+            EXPECT_LE(label->geometry().bottom(), m->popup()->height()) << "the text's end is cut";
+        }
+        hideMessage();
+    }
+}
+
 TEST_F(DeviceAddTest, cancelled_add_frees_its_record_and_pictures_show_the_forms)
 {
     QPointer<DeviceIteminfo> record;

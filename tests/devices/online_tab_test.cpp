@@ -1611,6 +1611,58 @@ TEST_F(OnlineTolva, single_add_watches_the_login_of_the_device)
     }
 }
 
+// The found device's add waits for its login: a login that failed because
+// its host name did not resolve ends the wait with the cause and the name,
+// not the bare failure; a device that was reached and refused keeps it.
+TEST_F(OnlineTolva, single_add_of_a_device_whose_host_name_did_not_resolve_ends_with_the_cause)
+{
+    struct Case {
+        const char *what;
+        QStringList statuses; // as the device's login reports them, in order
+        int textId;
+        bool withName;
+    };
+    const Case cases[] = {
+        {"not known", {"connecting", "host not found", "connect fail"}, 4745, true},
+        {"name server silent", {"connecting", "name server no answer", "connect fail", "connecting"}, 4746, true},
+        {"reached and refused", {"connecting", "user or password error"}, 2775, false},
+    };
+    const QString host = QStringLiteral("lobby.cameras.test");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        Widget_Device_Online tab;
+        searchFinding(tab, {device("10.0.7.22", "00:11:22:33:49:02", "cam")});
+        deviceList = std::make_unique<KvEquipmentModel>();
+        tab.setDevicesModel(deviceList.get());
+        DeviceIteminfo *added = nullptr;
+        QObject::connect(&tab, &Widget_Device_Online::AddOnlineDeviceRequest, [&] {
+            added = makeDevice(host, 9000);
+            emit tab.sendOnlineDeviceSig(added);
+        });
+        int result = 99;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+            QObject::connect(add, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            add->addButton()->click();
+            EXPECT_NE(added, nullptr);
+            if (added)
+                for (const QString &status : c.statuses)
+                    added->updateInfoByOthers(status, nullptr);
+            for (int i = 0; result == 99 && i < 30; ++i)
+                add->ShowCountDown();
+            return result;
+        });
+        tab.AddDeviceRespone(0);
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(result, int(ResultCancelled));
+        // What the operator reads (the name may break after its dots).
+        EXPECT_EQ(shownMessage().remove(QChar(0x200B)),
+                  c.withName ? LoadStringFromID(c.textId).arg(host) : LoadStringFromID(c.textId));
+    }
+}
+
 TEST_F(OnlineTab, p2p_action_shows_the_id_as_qr_code)
 {
     Widget_Device_Online tab;

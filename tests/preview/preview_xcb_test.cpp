@@ -649,6 +649,84 @@ TEST_F(LivePtzXcb, a_recorder_that_never_answers_ptz_leaves_the_window_responsiv
     EXPECT_EQ(channel(0)->m_presetTimes.keys(), QList<int>{1}) << "the unanswered set left the books";
 }
 
+// A talk started on a recorder that never answers the talk link's opening:
+// the window's thread waits for neither the link nor the answer (the talk
+// session opens its link and waits for the answer on its own threads), from
+// a live window's talk button and from the device tree's talk entry, and a
+// stop while the link still waits closes it without waiting either.
+constexpr int kTalkSilenceMs = 1000;
+
+TEST_F(LiveXcb, a_talk_the_recorder_never_answers_leaves_the_window_responsive)
+{
+    for (std::uint16_t main = kvnet::main_talk_old; main <= kvnet::main_talk_analog; ++main)
+        device.sim().on(main, [](const devsim::Received &, devsim::Link &) { return devsim::Action::silence(); });
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    media.script_live(frames, 1 << 20);
+    ASSERT_TRUE(loginDevice(1)) << device.status().joined();
+    kvnettest::TimeScale realClock{1};
+    auto talkLinks = [&] {
+        std::vector<int> links;
+        for (const auto &m : device.sim().received())
+            if (m.head.main >= kvnet::main_talk_old && m.head.main <= kvnet::main_talk_analog)
+                links.push_back(m.connection);
+        return links;
+    };
+    // The link asked for its talk, unanswered; then a second of that silence,
+    // well inside the talk's wait for the answer.
+    auto waitUnanswered = [&](size_t before, int &link) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return talkLinks().size() > before; }, kWaitMs));
+        link = talkLinks().back();
+        QElapsedTimer silent;
+        silent.start();
+        while (silent.elapsed() < kTalkSilenceMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    {
+        SCOPED_TRACE("live window");
+        auto g = oneWindowGrid(640, 480);
+        g->openChannel(channel(0));
+        PreviewVideo *v = g->windows()[0]->video();
+        QString seen;
+        ASSERT_TRUE(waitForQuadrants(v, &seen)) << seen.toStdString();
+        const size_t before = talkLinks().size();
+        KvStallWatch watch;
+        v->openTalk(false);
+        EXPECT_TRUE(v->isTalkOpen()) << "the talk shows as open at once, as before";
+        int link = -1;
+        waitUnanswered(before, link);
+        v->openTalk(false);
+        EXPECT_FALSE(v->isTalkOpen());
+        EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+        EXPECT_TRUE(device.sim().wait_closed(link, kWaitMs)) << "the talk link stays open";
+        g->stopAllPreview();
+        settle();
+    }
+    {
+        SCOPED_TRACE("device tree");
+        KvPreview page;
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        auto *tree = qobject_cast<PreviewTree *>(page.deviceTree()->getPreviewTree());
+        ASSERT_NE(tree, nullptr);
+        kvGroupData group;
+        group.setID(10);
+        group.setStatus(0);
+        env.groupDevs[10] = sim.dev.get();
+        const size_t before = talkLinks().size();
+        KvStallWatch watch;
+        emit tree->clickGroup(&group, PreviewTree::DevTalk);
+        EXPECT_TRUE(KvPreview::s_bOpenDevTalk) << "the talk shows as open at once, as before";
+        int link = -1;
+        waitUnanswered(before, link);
+        emit tree->clickGroup(&group, PreviewTree::DevTalk);
+        EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+        EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+        EXPECT_TRUE(device.sim().wait_closed(link, kWaitMs)) << "the talk link stays open";
+        env.groupDevs.clear();
+        settle();
+    }
+}
+
 // The device tree's talk entry talks with the whole recorder: a talk link
 // opens at the simulator and a second click closes it; a recorder that
 // refuses (busy with another client) ends the talk, reported as closed.

@@ -619,6 +619,27 @@ TEST_F(Messages, notice_stays_until_closed_and_its_size_stays_for_later_messages
     EXPECT_EQ(helper.popup()->size(), QSize(400, 200));
 }
 
+// A message of more lines than the window holds makes it as tall as the
+// text needs, its end not lost; the next short message has the usual size.
+TEST_F(Messages, a_long_message_makes_the_window_tall_enough_and_the_next_one_is_the_usual_size)
+{
+    Model_MsgHelper helper;
+    const QString text = QStringLiteral("The name server does not answer, so the host name of the recorder at the "
+                                        "gate of the north car park cannot be looked up.");
+    helper.setMsg(text, false, 0, false, 3000, true);
+    Widget_Popup *w = helper.popup();
+    ASSERT_NE(w, nullptr);
+    QLabel *label = w->textLabel();
+    EXPECT_EQ(w->width(), Widget_Popup::kWidth);
+    EXPECT_GT(w->height(), Widget_Popup::kHeight);
+    const QRect used =
+        label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+    EXPECT_LE(used.height(), label->height()) << "the text's end is cut";
+    save(*w, "message_long_text");
+    helper.setMsg(QStringLiteral("later"), false, 0, false, 3000, true);
+    EXPECT_EQ(helper.popup()->size(), QSize(Widget_Popup::kWidth, Widget_Popup::kHeight));
+}
+
 TEST_F(Messages, information_message_stays_six_seconds)
 {
     Model_MsgHelper helper;
