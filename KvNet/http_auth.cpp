@@ -8,16 +8,19 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <string_view>
 
 namespace hl {
 namespace crypto {
 namespace {
 
-// RFC 7230 token delimiters.
+// RFC 7230 token delimiters. Constants, not objects destroyed at exit: a
+// session's last request (a TEARDOWN) may still be answered on its own
+// thread while the program ends.
 bool is_delimiter(unsigned char c)
 {
-    static const std::string delims = "()<>[]{}@,;:\\\"/?=";
-    return delims.find(static_cast<char>(c)) != std::string::npos;
+    static constexpr std::string_view delims = "()<>[]{}@,;:\\\"/?=";
+    return delims.find(static_cast<char>(c)) != std::string_view::npos;
 }
 bool printable_or_tab(unsigned char c) { return (c >= 32 && c <= 126) || c == '\t'; }
 void skip_ws(const std::string &t, std::size_t &i)
@@ -270,7 +273,7 @@ bool contains_digest_any_case(const std::string &s) { return lower(s).find("dige
 // The parameters of a text that starts with the word Digest (in any case).
 bool digest_params(const std::string &text, hl::crypto::auth_params &set)
 {
-    static const std::string word = "digest";
+    static constexpr std::string_view word = "digest";
     const std::size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos || lower(text.substr(start, word.size())) != word)
         return false;
