@@ -85,6 +85,14 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// The client's shared libraries are about a gigabyte in a debug build and
+// are only read: every install links them, so that groups running side by
+// side do not fill the disk with copies.
+bool isSharedLibrary(const QString &name)
+{
+    return name.endsWith(QLatin1String(".so")) || name.contains(QLatin1String(".so."));
+}
+
 } // namespace
 
 TempInstall::TempInstall(bool copyProgram)
@@ -106,6 +114,8 @@ TempInstall::TempInstall(bool copyProgram)
             const QString target = appDir() + QLatin1Char('/') + name;
             if (fi.isDir())
                 copyTree(fi.absoluteFilePath(), target);
+            else if (isSharedLibrary(name))
+                QFile::link(fi.absoluteFilePath(), target);
             else
                 QFile::copy(fi.absoluteFilePath(), target);
         }

@@ -34,7 +34,8 @@ QString savePicture(const QImage &picture, const QString &name);
 // The override of kv::appDir() points at app/ while the object lives.
 class TempInstall {
 public:
-    // copyProgram: also copy the built client and its data files into app/.
+    // copyProgram: also copy the built client and its data files into app/
+    // (its shared libraries are linked, not copied).
     explicit TempInstall(bool copyProgram = false);
     ~TempInstall();
     bool isValid() const;
