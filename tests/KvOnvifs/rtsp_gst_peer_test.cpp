@@ -132,7 +132,7 @@ protected:
             kGstWaitMs);
         m_client->close();
         ASSERT_TRUE(got) << "video frames " << v << ", audio bytes " << a << " " << m_server.errors().toStdString();
-        EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "one session only";
+        EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected}) << "one session only";
     }
 
     std::vector<frame> frames(bool audio)

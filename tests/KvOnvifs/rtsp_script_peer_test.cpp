@@ -58,7 +58,7 @@ TEST_P(ScriptAuth, answers_as_the_server_computes)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     const auto requests = events("request");
     ASSERT_GE(requests.size(), 5u);
     EXPECT_TRUE(requests.front()["authorization"].toString().isEmpty()) << "credentials only when asked";
@@ -203,7 +203,7 @@ TEST_P(ScriptDescribe, an_unusable_description_ends_the_session_before_setup)
     if (GetParam().plays) {
         ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs))
             << m_server.errors().toStdString();
-        EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+        EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
         return;
     }
     ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.errors().toStdString();
@@ -316,7 +316,7 @@ TEST_P(ScriptLineEnds, plays_and_keeps_the_session)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 2; }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(events("connect").size(), 1u);
     EXPECT_EQ(count_requests("DESCRIBE"), 1);
     EXPECT_EQ(m_c.frame_list()[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x80}));
@@ -336,7 +336,7 @@ TEST_F(ScriptPeer, a_key_picture_with_nothing_after_it_is_handed_over)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 1; }, kScriptWaitMs));
     EXPECT_EQ(events("connect").size(), 1u) << "handed over by the first session";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     const frame f = m_c.frame_list()[0];
     EXPECT_EQ(f.head[4], 'I');
     EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x80}));
@@ -407,7 +407,7 @@ TEST_P(ScriptUnmarked, every_picture_plays)
                                   kScriptWaitMs))
         << m_c.frame_count() << " frames";
     ASSERT_NO_FATAL_FAILURE(expect_pictures(m_c.frame_list(), pictures, 10));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptUnmarked,
@@ -483,7 +483,7 @@ TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
     }
     EXPECT_EQ(figures.frames_by_wait.load(), first_by_wait) << "pictures after the first waited for the bound";
     EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptKeyOnly,
@@ -562,7 +562,7 @@ TEST_P(ScriptSomeMarked, the_unmarked_picture_before_a_pause_is_not_held)
     ASSERT_EQ(resumed.size(), 1u);
     EXPECT_LT(static_cast<double>(frames[kBeforePause].arrived_us), resumed[0]["at"].toDouble() * 1e6)
         << "the picture before the pause was held until the camera sent again";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptSomeMarked,
@@ -657,7 +657,7 @@ TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
     std::printf("a camera marking every slice: pictures handed over a median %.1f ms after the server began "
                 "sending each\n",
                 delays[delays.size() / 2]);
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 // The same camera, and a link that stalls between the two slices of one
@@ -711,7 +711,7 @@ TEST_F(ScriptPeer, a_doubled_wait_comes_back_to_half_the_gap_after_a_stall)
     EXPECT_EQ(figures.frames_dropped.load(), 0u);
     EXPECT_EQ(figures.frames_by_wait.load(), 2u) << "the stalled picture and the last one";
     EXPECT_EQ(figures.wait_bound_us.load(), 20000u) << "half the gap again";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 // A camera that marks only its pictures' ends, with pictures of two slices
@@ -763,7 +763,7 @@ TEST_F(ScriptPeer, a_picture_marked_at_its_end_stays_whole_across_a_stall_betwee
         EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
     EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
     EXPECT_EQ(figures.wait_bound_us.load(), 300000u) << "the wait after the unmarked end of the first slice";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 // A camera whose stream loses a packet (picture 3 of one packet) and pauses
@@ -811,7 +811,7 @@ TEST_F(ScriptPeer, pictures_after_a_lost_packet_are_not_held_by_a_pause)
     ASSERT_EQ(resumed.size(), 1u);
     EXPECT_LT(static_cast<double>(frames[kBeforePause - 1].arrived_us), resumed[0]["at"].toDouble() * 1e6)
         << "the pictures after the lost packet were held until the camera sent again";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disconnects)
@@ -911,7 +911,7 @@ TEST_F(ScriptPeer, a_large_key_frame_grows_the_buffer_and_the_frames_after_it_ar
         const bytes expected{0, 0, 0, 1, 0x41, 0x9a, static_cast<uint8_t>(i), 0x5a};
         EXPECT_EQ(got[static_cast<std::size_t>(i)].payload, expected) << i;
     }
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 TEST_F(ScriptPeer, a_camera_that_stays_silent_ends_the_session_by_timeout)
@@ -948,7 +948,7 @@ TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("resume").size() >= 3; }, 3 * kScriptWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 11; }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
     EXPECT_EQ(events("connect").size(), 1u);
     // Then the server holds the connection and says nothing: the keep-alive
     // (every 30 s for time-out 90) comes too late to keep the session.
@@ -1002,7 +1002,7 @@ TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_keeps_the_rtsp_keep
     // The time-out of 4 s gets its RTSP keep-alive every 2 s all the same.
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 2; }, kScriptWaitMs));
     EXPECT_TRUE(events("expired").empty());
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 // ---- loss and reordering ------------------------------------------------------
@@ -1080,7 +1080,7 @@ TEST_P(ScriptLoss, delivers_a_subset_of_the_sent_pictures_each_whole)
         std::printf("%s: %d packets lost, %zu of %d pictures delivered, %.2f pictures lost per packet lost\n",
                     GetParam().name, lost_packets, delivered.size(), frames, per_packet);
     }
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1266,7 +1266,7 @@ TEST_P(ScriptTwoVideo, the_first_section_is_set_up_and_played)
     ASSERT_GE(frames[0].payload.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frames[0].payload.begin()))
         << "the key frame carries the first section's parameter sets";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1465,7 +1465,7 @@ TEST_P(ScriptSourceChange, the_picture_and_the_sound_go_on_with_nothing_lost)
         EXPECT_EQ(audio_frames, static_cast<int>(audio_seq));
         EXPECT_GT(audio_after_change, 0);
     }
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(events("connect").size(), 1u);
 }
 
@@ -1714,7 +1714,7 @@ TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_fram
                      {GetParam().header ? "close_after" : "close_silently_after", close_kinds(GetParam().close_after)}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(m_client->owner()->sessions_started(), 1);
     const auto closed = events("closed_after");
     ASSERT_FALSE(closed.empty());
@@ -1800,7 +1800,7 @@ TEST_P(ScriptCloseSaid, on_a_play_reply_that_streams_on_the_media_plays)
     // A keep-alive (every second for time-out 2) on the connection of the PLAY.
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 1; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(m_client->owner()->sessions_started(), 1);
     int play_conn = 0;
     for (const QJsonObject &r : events("request"))

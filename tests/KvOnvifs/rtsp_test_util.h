@@ -230,6 +230,13 @@ struct collector {
         std::lock_guard<std::mutex> l(mutex);
         return states;
     }
+    // The states told, once at least n were or the wait ran out: a state goes
+    // out on the backend's strand and may come after the first frames.
+    std::vector<int> states_told(std::size_t n, int wait_ms = 15000)
+    {
+        kvtest::waitUntil([&] { return state_list().size() >= n; }, wait_ms);
+        return state_list();
+    }
     std::vector<frame> frame_list()
     {
         std::lock_guard<std::mutex> l(mutex);

@@ -552,7 +552,7 @@ TEST_F(TunnelSession, plays_through_the_http_tunnel_with_exact_heads_and_only_ba
     // The receiver reports of an RTCP keep-alive go into the POST body as well.
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events(peer, "rtcp").empty(); }, kWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_cp->state_list().empty(); }, kWaitMs));
-    EXPECT_EQ(m_cp->state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_cp->states_told(1), std::vector<int>{rtsp::client::connected});
 
     const auto heads = events(peer, "head");
     ASSERT_EQ(heads.size(), 2u);
@@ -613,7 +613,7 @@ TEST_F(TunnelSession, a_401_to_the_get_is_answered_with_the_session_credentials)
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->frame_count() >= 3; }, kWaitMs)) << peer.errors().toStdString();
     // The state report comes on its own strand: it may follow the first frames.
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_cp->state_list().empty(); }, kWaitMs));
-    EXPECT_EQ(m_cp->state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_cp->states_told(1), std::vector<int>{rtsp::client::connected});
     ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "head").size() >= 3; }, kWaitMs));
     const auto heads = events(peer, "head");
     const QString answer = "Authorization: Basic " + QByteArray("admin:pw").toBase64();

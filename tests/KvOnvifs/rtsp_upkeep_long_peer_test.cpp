@@ -50,7 +50,7 @@ TEST_F(ScriptPeer, a_ninety_second_stream_with_time_out_ten_and_no_parameter_met
     const int sent = ends[0]["sent"].toInt();
     EXPECT_GE(sent, kSeconds * 1000 / kEveryMs / 2);
     EXPECT_EQ(events("connect").size(), 1u);
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     // The last picture may wait for the packet after it.
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() + 1 >= static_cast<std::size_t>(3 + sent); }, kScriptWaitMs));
     // One OPTIONS opens the session; then one every 5 s (half the time-out),

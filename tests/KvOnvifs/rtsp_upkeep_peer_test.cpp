@@ -102,7 +102,7 @@ TEST_P(KeepAlive, keeps_the_session_within_its_timeout)
         << m_server.lines().join('\n').toStdString();
     EXPECT_TRUE(events("expired").empty()) << "the server dropped the session";
     EXPECT_TRUE(events("closed").empty());
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(m_c.frame_count(), 3u);
     const auto sent = requests_of(GetParam().keepalive);
     ASSERT_GE(static_cast<int>(sent.size()), before + wanted);
@@ -224,7 +224,7 @@ TEST_P(EarlyMedia, packets_before_the_play_reply_are_played)
         << m_server.lines().join('\n').toStdString();
     ASSERT_EQ(events("early_media").size(), 1u);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(events("connect").size(), 1u);
     EXPECT_EQ(count_requests("PLAY"), 1);
     const auto frames = m_c.frame_list();
@@ -264,7 +264,7 @@ TEST_F(Upkeep, media_larger_than_the_buffer_before_the_play_reply_is_played)
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= kFrames - 1u; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(events("connect").size(), 1u);
     EXPECT_EQ(count_requests("PLAY"), 1);
     const auto frames = m_c.frame_list();
@@ -299,7 +299,7 @@ TEST_P(InterleavedLead, is_passed_over_in_front_of_a_reply)
         << m_server.lines().join('\n').toStdString();
     ASSERT_EQ(events("framed").size(), 1u);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(events("connect").size(), 1u);
     EXPECT_EQ(count_requests("PLAY"), 1);
 }
@@ -438,7 +438,7 @@ TEST_F(Upkeep, play_answered_401_is_answered_with_credentials)
     connect("admin", "right");
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 2; }, kScriptWaitMs));
     const auto plays = requests_of("PLAY");
     EXPECT_TRUE(plays[0]["authorization"].toString().isEmpty());
@@ -675,7 +675,7 @@ TEST_P(Redirect, is_followed_to_its_location)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "a redirect is no failure";
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected}) << "a redirect is no failure";
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY", 2) == 1; }, kScriptWaitMs));
     EXPECT_EQ(events("connect").size(), 2u);
     const auto describes = requests_of("DESCRIBE");
@@ -854,7 +854,7 @@ TEST_F(Upkeep, requests_of_the_server_mid_stream_are_answered_and_the_stream_goe
     ASSERT_EQ(frames.size(), 7u);
     for (int i = 1; i < 7; ++i)
         EXPECT_EQ(frames[i].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, static_cast<uint8_t>(i)})) << i;
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     EXPECT_EQ(events("connect").size(), 1u);
 }
 
@@ -898,7 +898,7 @@ TEST_F(Upkeep, utf8_server_name_and_realm_pass_unchanged)
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
     for (const QJsonObject &r : events("request"))
         if (!r["authorization"].toString().isEmpty())
             EXPECT_TRUE(r["auth_ok"].toBool()) << r["method"].toString().toStdString();
@@ -951,7 +951,7 @@ TEST_P(ControlForm, every_request_goes_to_its_exact_url)
     EXPECT_EQ(requests_of("SETUP")[0]["uri"].toString(), url(c.setup_path));
     EXPECT_EQ(requests_of("PLAY")[0]["uri"].toString(), url(c.aggregate_path));
     EXPECT_EQ(count_requests("SETUP"), 1);
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1150,7 +1150,7 @@ TEST_F(Upkeep, a_server_without_onvif_replay_plays_the_address_plainly)
     EXPECT_EQ(setups[0]["require"].toString(), "onvif-replay");
     EXPECT_EQ(setups[1]["require"].toString(), "");
     EXPECT_EQ(requests_of("PLAY")[0]["range"].toString(), "npt=0.000-");
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_c.states_told(1), std::vector<int>{rtsp::client::connected});
 }
 
 TEST_F(Upkeep, media_and_reports_use_the_granted_channels)
