@@ -52,7 +52,13 @@ void fuzzPlateList(const QByteArray &text)
         const QStringList written = kvlpcsv::plateFields(plate);
         const QList<QStringList> again = kvlpcsv::parse(kvlpcsv::fileText({QStringLiteral("Id")}, QJsonArray{plate}));
         kvfuzz::require(again.size() == 2, "a header and one plate write two lines");
-        kvfuzz::require(again.at(1) == written, "a written plate line reads back as written");
+        QStringList readBack;
+        for (const QString &field : again.at(1)) {
+            kvfuzz::require(field.isEmpty() || !QStringLiteral("=+-@").contains(field.at(0)),
+                            "no written field starts as a formula");
+            readBack << kvlpcsv::unguardedField(field);
+        }
+        kvfuzz::require(readBack == written, "a written plate line reads back as written");
     }
 }
 
