@@ -62,11 +62,11 @@ TEST_F(SceneWindow, a_burst_of_connection_changes_rebuilds_the_list_a_few_times_
         d->m_loginResult = 0;
         return d->deviceId();
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(
-        model.get(), change,
-        {[&] { return rebuilds.count(); },
-         [&] { EXPECT_EQ(listedNames(), QStringList{"NVR 1"}) << "the list as it was at the first change"; },
-         [&] { return listedNames().size() == 50; }}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(listedNames(), QStringList{"NVR 1"}) << "the list as it was at the first change"; },
+        [&] { return listedNames().size() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(model.get(), change, pageShows));
 
     emit model->delDevForVMSOpReq(7);
     EXPECT_EQ(listedNames().size(), 49);

@@ -152,11 +152,11 @@ TEST_F(Selector, a_burst_of_login_changes_rebuilds_the_list_a_few_times_not_once
         d->m_connectStatus = 1; // back on line, one after the other
         return d->deviceId();
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(
-        model.get(), change,
-        {[&] { return rebuilds.count(); },
-         [&] { EXPECT_EQ(listed(), QStringList{"NVR 01"}) << "the list as it was at the first change"; },
-         [&] { return listed().size() == 50; }}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(listed(), QStringList{"NVR 01"}) << "the list as it was at the first change"; },
+        [&] { return listed().size() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(model.get(), change, pageShows));
     EXPECT_EQ(listed().last(), QStringLiteral("NVR 50"));
     EXPECT_EQ(selector->selectedDevice(), recorders.first());
 }

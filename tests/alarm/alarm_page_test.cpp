@@ -821,11 +821,11 @@ TEST_F(AlarmPageTest, a_burst_of_connection_changes_rebuilds_the_arming_rows_a_f
         d->m_connectStatus = 1; // back on line, one after the other
         return d->deviceId();
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(
-        equipment.get(), change,
-        {[&] { return rebuilds.count(); },
-         [&] { EXPECT_EQ(rows->rowCount(), 1) << "the rows as they were at the first change"; },
-         [&] { return rows->rowCount() == 4; }}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(rows->rowCount(), 1) << "the rows as they were at the first change"; },
+        [&] { return rows->rowCount() == 4; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(equipment.get(), change, pageShows));
 
     emit equipment->delDevForVMSOpReq(2);
     ASSERT_EQ(rows->rowCount(), 3);

@@ -241,11 +241,11 @@ TEST_F(LogPage, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_tim
         d->m_connectStatus = 1; // back on line, one after the other
         return d->deviceId();
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(
-        models.devices(), change,
-        {[&] { return rebuilds.count(); },
-         [&] { EXPECT_EQ(page->m_pListDev->count(), 1) << "the list as it was at the first change"; },
-         [&] { return page->m_pListDev->count() == 50; }}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(page->m_pListDev->count(), 1) << "the list as it was at the first change"; },
+        [&] { return page->m_pListDev->count() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(models.devices(), change, pageShows));
 
     emit models.devices()->delDevForVMSOpReq(7);
     ASSERT_EQ(page->m_pListDev->count(), 49);

@@ -842,11 +842,12 @@ TEST_F(FacePage, a_burst_of_status_changes_re_filters_the_channel_tree_twice_not
     };
     // The page's other changes wait for the re-filter after the burst, which
     // shows the change within it.
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(devices, change,
-                                                        {[&] { return counted->asked - before; },
-                                                         [&] { EXPECT_TRUE(shown(10)); },
-                                                         [&] { return !shown(10); },
-                                                         30000}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return counted->asked - before; },
+        [&] { EXPECT_TRUE(shown(10)); },
+        [&] { return !shown(10); },
+        30000};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(devices, change, pageShows));
     EXPECT_TRUE(shown(11));
 }
 

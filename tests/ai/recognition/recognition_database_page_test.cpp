@@ -373,10 +373,11 @@ TEST_F(DataBasePageTest, a_burst_of_connection_changes_rebuilds_the_rows_a_few_t
             faceDevice(21); // what only the rebuild after the burst shows
         return quint64(i % 20 + 1);
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(services.model(), change,
-                                                        {[&] { return rebuilds.count(); },
-                                                         [&] { EXPECT_EQ(page.model()->rowCount(), 20); },
-                                                         [&] { return page.model()->rowCount() == 21; }}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(page.model()->rowCount(), 20); },
+        [&] { return page.model()->rowCount() == 21; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(services.model(), change, pageShows));
 }
 
 TEST_F(DataBasePageTest, the_cells_show_the_online_icon_progress_and_direction_button_and_answer_the_mouse)

@@ -131,11 +131,11 @@ TEST_F(RecognitionPageTest, a_burst_of_connection_changes_rebuilds_the_device_li
         d->m_connectStatus = 1; // back on line, one after the other
         return d->deviceId();
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(
-        services.model(), change,
-        {[&] { return rebuilds.count(); },
-         [&] { EXPECT_EQ(page.deviceList()->count(), 1) << "the list as it was at the first change"; },
-         [&] { return page.deviceList()->count() == 50; }}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(page.deviceList()->count(), 1) << "the list as it was at the first change"; },
+        [&] { return page.deviceList()->count() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(services.model(), change, pageShows));
 }
 
 TEST_F(RecognitionPageTest, devices_are_listed_per_page_and_chosen_by_their_id)
