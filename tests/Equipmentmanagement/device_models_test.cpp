@@ -98,23 +98,26 @@ TEST_F(DeviceHealthModelTest, a_burst_of_status_changes_rebuilds_the_table_twice
     KvDeviceHealthModel health(model.get(), nullptr);
     ModelTesterGuard guard(&health);
     QSignalSpy resets(&health, &QAbstractItemModel::modelReset);
+    // The first rebuild after construction comes by itself and shows every
+    // change so far: the burst comes after it, so that only the rebuild
+    // after the burst can show the burst's last change.
+    ASSERT_TRUE(resets.wait(kvtest::deadlineMs(KvDeviceHealthModel::kFirstRebuildMs + 2000)));
+    resets.clear();
     auto change = [&](int i) {
         DeviceIteminfo *d = recorders.at(i % recorders.size());
         d->m_connectStatus = 1; // back on line, one after the other
         return d->deviceId();
     };
-    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(
-        model.get(), change,
-        {[&] { return resets.count(); },
-         [&] {
-             ASSERT_EQ(health.rowCount(), 50);
-             EXPECT_EQ(health.index(49, 2).data().toString(), LoadStringFromID(1006))
-                 << "the table as it was at the first change";
-         },
-         [&] { return health.index(49, 2).data().toString() == LoadStringFromID(1688); },
-         KvDeviceHealthModel::kStatusWindowMs * 10,
-         // A second rebuild for the burst; the first rebuild 3 s after construction may come as well.
-         3}));
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return resets.count(); },
+        [&] {
+            ASSERT_EQ(health.rowCount(), 50);
+            EXPECT_EQ(health.index(49, 2).data().toString(), LoadStringFromID(1006))
+                << "the table as it was at the first change";
+        },
+        [&] { return health.index(49, 2).data().toString() == LoadStringFromID(1688); },
+        KvDeviceHealthModel::kStatusWindowMs * 10};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(model.get(), change, pageShows));
     for (int r = 0; r < 50; ++r)
         EXPECT_EQ(health.index(r, 2).data().toString(), LoadStringFromID(1688)) << r;
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();

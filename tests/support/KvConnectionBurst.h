@@ -28,9 +28,6 @@ struct BurstRebuilds {
     std::function<void()> atFirst;    // checks the state as the first change left it
     std::function<bool()> afterBurst; // true once the page shows what the last change left
     int deadlineMs = 10000;           // for afterBurst, on this machine's scale
-    // The rebuilds at the end: two, or up to this many where the page has
-    // a timed rebuild of its own that may come as well.
-    int mostRebuilds = 2;
 };
 
 // Sends a burst of `changes` connection changes through `devices` (change
@@ -47,12 +44,7 @@ inline void expectBurstRebuilds(KvEquipmentModel *devices, const std::function<q
         return;
     // The last change is always followed by a rebuild that shows it.
     ASSERT_TRUE(waitUntil(page.afterBurst, page.deadlineMs)) << "the rebuild after the burst shows the last change";
-    if (page.mostRebuilds == 2) {
-        EXPECT_EQ(page.rebuilds(), 2);
-    } else {
-        EXPECT_GE(page.rebuilds(), 2);
-        EXPECT_LE(page.rebuilds(), page.mostRebuilds);
-    }
+    EXPECT_EQ(page.rebuilds(), 2);
 }
 
 } // namespace kvtest
