@@ -1,6 +1,7 @@
 // The device health table over real device objects of a device model, and
 // the range text of recording channels.
 #include "EquipmentModelAids.h"
+#include "KvConnectionBurst.h"
 #include "KvTestSupport.h"
 #include "KvDeviceHealthModel.h"
 #include "ModelTesterGuard.h"
@@ -97,20 +98,26 @@ TEST_F(DeviceHealthModelTest, a_burst_of_status_changes_rebuilds_the_table_twice
     KvDeviceHealthModel health(model.get(), nullptr);
     ModelTesterGuard guard(&health);
     QSignalSpy resets(&health, &QAbstractItemModel::modelReset);
-    for (int i = 0; i < 500; ++i) {
+    // The first rebuild after construction comes by itself and shows every
+    // change so far: the burst comes after it, so that only the rebuild
+    // after the burst can show the burst's last change.
+    ASSERT_TRUE(resets.wait(kvtest::deadlineMs(KvDeviceHealthModel::kFirstRebuildMs + 2000)));
+    resets.clear();
+    auto change = [&](int i) {
         DeviceIteminfo *d = recorders.at(i % recorders.size());
         d->m_connectStatus = 1; // back on line, one after the other
-        emit model->devConnectStatusChange(d->deviceId());
-    }
-    EXPECT_EQ(resets.count(), 1) << "the first change rebuilds at once";
-    ASSERT_EQ(health.rowCount(), 50);
-    EXPECT_EQ(health.index(49, 2).data().toString(), LoadStringFromID(1006)) << "the table as it was at the first change";
-    // The last change is always followed by a rebuild that shows it.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return health.index(49, 2).data().toString() == LoadStringFromID(1688); },
-                                  KvDeviceHealthModel::kStatusWindowMs * 10));
-    // A second rebuild for the burst; the first rebuild 3 s after construction may come as well.
-    EXPECT_GE(resets.count(), 2);
-    EXPECT_LE(resets.count(), 3);
+        return d->deviceId();
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return resets.count(); },
+        [&] {
+            ASSERT_EQ(health.rowCount(), 50);
+            EXPECT_EQ(health.index(49, 2).data().toString(), LoadStringFromID(1006))
+                << "the table as it was at the first change";
+        },
+        [&] { return health.index(49, 2).data().toString() == LoadStringFromID(1688); },
+        KvDeviceHealthModel::kStatusWindowMs * 10};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(model.get(), change, pageShows));
     for (int r = 0; r < 50; ++r)
         EXPECT_EQ(health.index(r, 2).data().toString(), LoadStringFromID(1688)) << r;
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();

@@ -4,6 +4,7 @@
 #include "AiSceneAids.h"
 
 #include "KvClock.h"
+#include "KvConnectionBurst.h"
 #include "KvFaceDevBtn.h"
 #include "tree_fixture.h"
 
@@ -54,18 +55,18 @@ TEST_F(SceneWindow, a_burst_of_connection_changes_rebuilds_the_list_a_few_times_
     makeWindow();
     ASSERT_EQ(listedNames().size(), 50); // every scene device until the first change
     QSignalSpy rebuilds(window->deviceList()->model(), &QAbstractItemModel::modelReset);
-    for (int i = 0; i < 500; ++i) {
+    auto change = [&](int i) {
         DeviceIteminfo *d = devices.at(size_t(i % 50)).get();
         d->m_connectStatus = 1; // back on line, one after the other
         d->m_logined = true;
         d->m_loginResult = 0;
-        emit model->devConnectStatusChange(d->deviceId());
-    }
-    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
-    EXPECT_EQ(listedNames(), QStringList{"NVR 1"}) << "the list as it was at the first change";
-    // The last change is always followed by a rebuild that shows it.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return listedNames().size() == 50; }, 10000));
-    EXPECT_EQ(rebuilds.count(), 2);
+        return d->deviceId();
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(listedNames(), QStringList{"NVR 1"}) << "the list as it was at the first change"; },
+        [&] { return listedNames().size() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(model.get(), change, pageShows));
 
     emit model->delDevForVMSOpReq(7);
     EXPECT_EQ(listedNames().size(), 49);

@@ -6,6 +6,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvConnectionBurst.h"
 #include "kvSelectDeviceLabel.h"
 
 #include <QListWidget>
@@ -146,16 +147,16 @@ TEST_F(Selector, a_burst_of_login_changes_rebuilds_the_list_a_few_times_not_once
     make();
     ASSERT_TRUE(listed().isEmpty());
     QSignalSpy rebuilds(selector.get(), &kvSelectDeviceLabel::setCurDevStatus);
-    for (int i = 0; i < 500; ++i) {
+    auto change = [&](int i) {
         DeviceIteminfo *d = recorders.at(i % recorders.size());
         d->m_connectStatus = 1; // back on line, one after the other
-        emit model->devConnectStatusChange(d->deviceId());
-    }
-    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
-    EXPECT_EQ(listed(), QStringList{"NVR 01"}) << "the list as it was at the first change";
-    // The last change is always followed by a rebuild that shows it.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return listed().size() == 50; }, 10000));
-    EXPECT_EQ(rebuilds.count(), 2);
+        return d->deviceId();
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(listed(), QStringList{"NVR 01"}) << "the list as it was at the first change"; },
+        [&] { return listed().size() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(model.get(), change, pageShows));
     EXPECT_EQ(listed().last(), QStringLiteral("NVR 50"));
     EXPECT_EQ(selector->selectedDevice(), recorders.first());
 }

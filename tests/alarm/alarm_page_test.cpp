@@ -12,6 +12,7 @@
 #include "Dialog_Base.h"
 #include "KvAlarmLinkDelegate.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvConnectionBurst.h"
 #include "KvEquipmentHeadView.h"
 #include "KvModifySchedule.h"
 #include "KvAlarmScheduleBoard.h"
@@ -815,16 +816,16 @@ TEST_F(AlarmPageTest, a_burst_of_connection_changes_rebuilds_the_arming_rows_a_f
     kvArmingModel *rows = page->armingModel();
     ASSERT_EQ(rows->rowCount(), 0);
     QSignalSpy rebuilds(rows, &QAbstractItemModel::modelReset);
-    for (int i = 0; i < 500; ++i) {
+    auto change = [&](int i) {
         DeviceIteminfo *d = device(armed.at(i % armed.size()));
         d->m_connectStatus = 1; // back on line, one after the other
-        emit equipment->devConnectStatusChange(d->deviceId());
-    }
-    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
-    EXPECT_EQ(rows->rowCount(), 1) << "the rows as they were at the first change";
-    // The last change is always followed by a rebuild that shows it.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return rows->rowCount() == 4; }, 10000));
-    EXPECT_EQ(rebuilds.count(), 2);
+        return d->deviceId();
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(rows->rowCount(), 1) << "the rows as they were at the first change"; },
+        [&] { return rows->rowCount() == 4; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(equipment.get(), change, pageShows));
 
     emit equipment->delDevForVMSOpReq(2);
     ASSERT_EQ(rows->rowCount(), 3);

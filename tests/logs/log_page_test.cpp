@@ -17,6 +17,7 @@
 #include "KvDateTimeEdit.h"
 #include "KvDevParamWrap.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvConnectionBurst.h"
 #include "KvThemeResources.h"
 #include "LogTestSupport.h"
 #include "ShellDeviceTree.h"
@@ -235,16 +236,16 @@ TEST_F(LogPage, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_tim
     page = std::make_unique<KvLogPage>();
     ASSERT_EQ(page->m_pListDev->count(), 0);
     QSignalSpy rebuilds(page->m_pListDev->model(), &QAbstractItemModel::modelReset);
-    for (int i = 0; i < 500; ++i) {
+    auto change = [&](int i) {
         DeviceIteminfo *d = recorders.at(i % recorders.size());
         d->m_connectStatus = 1; // back on line, one after the other
-        emit models.devices()->devConnectStatusChange(d->deviceId());
-    }
-    EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
-    EXPECT_EQ(page->m_pListDev->count(), 1) << "the list as it was at the first change";
-    // The last change is always followed by a rebuild that shows it.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return page->m_pListDev->count() == 50; }, 10000));
-    EXPECT_EQ(rebuilds.count(), 2);
+        return d->deviceId();
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(page->m_pListDev->count(), 1) << "the list as it was at the first change"; },
+        [&] { return page->m_pListDev->count() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(models.devices(), change, pageShows));
 
     emit models.devices()->delDevForVMSOpReq(7);
     ASSERT_EQ(page->m_pListDev->count(), 49);

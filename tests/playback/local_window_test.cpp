@@ -515,27 +515,21 @@ TEST_F(LocalWindow, a_clip_that_cannot_be_started_names_its_folder_and_the_reaso
     w().SetTitelTime();
     // The player refuses the start, as it does on such a folder.
     FakeSdk::instance().answerWith("kv_start_record", -1);
-    for (const pbtest::RefusingRecordFolder &c : pbtest::refusingRecordFolders()) {
-        const QString folder = pbtest::spoiledRecordFolder(c, root.path());
-        ASSERT_FALSE(folder.isEmpty()) << c.name;
-        for (const char *key : {"file/video", "file-device/video"})
-            KvAppSettingItemBase::settings()->setValue(QLatin1String(key), folder);
-        for (bool showPath : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (showPath ? ", paths shown" : ", paths hidden"));
-            KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/showsavepath"), showPath);
-            if (Msg()->popup())
-                Msg()->popup()->textLabel()->clear();
-            w().record();
-            EXPECT_FALSE(w().m_bRecording);
-            ASSERT_TRUE(Msg()->popup());
-            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
-        }
+    auto tryClip = [this](const pbtest::RefusingRecordFolder &c, const QString &folder) {
+        w().record();
+        EXPECT_FALSE(w().m_bRecording);
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+    };
+    auto afterBoth = [](const pbtest::RefusingRecordFolder &c, const QString &) {
         QApplication::processEvents();
         QLabel *label = Msg()->popup()->textLabel();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
         kvtest::savePicture(Msg()->popup()->grab().toImage(),
                             QStringLiteral("local_clip_not_started_%1.png").arg(QLatin1String(c.name)));
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        pbtest::tryClipsInRefusingFolders(KvAppSettingItemBase::settings(), root.path(), tryClip, afterBoth));
     KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/showsavepath"), true);
     pbtest::releaseRecordFolders(root.path());
 }

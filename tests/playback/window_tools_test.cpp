@@ -548,24 +548,17 @@ TEST_F(WindowTools, a_clip_that_cannot_be_started_names_its_folder_and_the_reaso
     playDay();
     // The player refuses the start, as it does on such a folder.
     FakeSdk::instance().answerWith("kv_start_record", -1);
-    for (const pbtest::RefusingRecordFolder &c : pbtest::refusingRecordFolders()) {
-        const QString folder = pbtest::spoiledRecordFolder(c, root.path());
-        ASSERT_FALSE(folder.isEmpty()) << c.name;
-        for (const char *key : {"file/video", "file-device/video"})
-            ini->setValue(QLatin1String(key), folder);
-        for (bool showPath : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (showPath ? ", paths shown" : ", paths hidden"));
-            ini->setValue(QStringLiteral("gen/showsavepath"), showPath);
-            if (Msg()->popup())
-                Msg()->popup()->textLabel()->clear();
-            window->record();
-            EXPECT_FALSE(window->isRecording());
-            EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
-        }
+    auto tryClip = [this](const pbtest::RefusingRecordFolder &c, const QString &folder) {
+        window->record();
+        EXPECT_FALSE(window->isRecording());
+        EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+    };
+    auto afterBoth = [](const pbtest::RefusingRecordFolder &c, const QString &) {
         if (Msg()->popup())
             kvtest::savePicture(Msg()->popup()->grab().toImage(),
                                 QStringLiteral("playback_clip_not_started_%1.png").arg(QLatin1String(c.name)));
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(pbtest::tryClipsInRefusingFolders(ini, root.path(), tryClip, afterBoth));
     ini->remove(QStringLiteral("gen/showsavepath"));
     pbtest::releaseRecordFolders(root.path());
 }

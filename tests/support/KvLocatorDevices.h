@@ -2,6 +2,7 @@
 // The registry's device model as start-up makes it (through the device model
 // hooks), for pages that find the model in the registry, and the burst of
 // connection changes a whole site coming back on line sends through it.
+#include "KvConnectionBurst.h"
 #include "KvEquipmentModel.h"
 #include "KvPlainDeviceHooks.h"
 #include "Model_ServiceLocator.h"
@@ -35,11 +36,7 @@ public:
 
     // Sends changes connection changes, one after the other; change(i) makes
     // the i-th change on its device and gives the device's ID.
-    void burst(int changes, const std::function<quint64(int)> &change) const
-    {
-        for (int i = 0; i < changes; ++i)
-            emit model()->devConnectStatusChange(change(i));
-    }
+    void burst(int changes, const std::function<quint64(int)> &change) const { kvtest::burst(model(), changes, change); }
 
 private:
     // The model is the registry's child: a registry that outlives these

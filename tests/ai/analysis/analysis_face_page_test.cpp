@@ -18,6 +18,7 @@
 #include "kvDataAnalysisFace.h"
 #include "kvStatisticsLook.h"
 #include "KvAppSettings.h"
+#include "KvConnectionBurst.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelHooks.h"
 #include "Model_ServiceLocator.h"
@@ -834,15 +835,19 @@ TEST_F(FacePage, a_burst_of_status_changes_re_filters_the_channel_tree_twice_not
     };
     ASSERT_TRUE(shown(10));
     const int before = counted->asked;
-    for (int i = 0; i < 500; ++i) {
+    auto change = [&](int i) {
         if (i == 250)
             grp(10)->setStatus(1); // NVR-A goes off line in the middle of the burst
-        emit devices->devConnectStatusChange(quint64(i % 2 + 1));
-    }
-    EXPECT_EQ(counted->asked - before, 1) << "the first change re-filters at once, the others wait";
-    EXPECT_TRUE(shown(10));
-    ASSERT_TRUE(waitUntil([&] { return !shown(10); })) << "the change within the burst shows when it ends";
-    EXPECT_EQ(counted->asked - before, 2);
+        return quint64(i % 2 + 1);
+    };
+    // The page's other changes wait for the re-filter after the burst, which
+    // shows the change within it.
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return counted->asked - before; },
+        [&] { EXPECT_TRUE(shown(10)); },
+        [&] { return !shown(10); },
+        30000};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(devices, change, pageShows));
     EXPECT_TRUE(shown(11));
 }
 

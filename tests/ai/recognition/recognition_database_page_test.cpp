@@ -3,11 +3,13 @@
 // through the maintenance role of the AI device.
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelHooks.h"
+#include "KvConnectionBurst.h"
 #include "KvFlowlayout.h"
 #include "KvFaceConfigDateBaseModel.h"
 #include "KvFaceLpdDataBaseWidget.h"
 #include "KvSmallDisk.h"
 #include "KvWriteFolder.h"
+#include "RecognitionStartupDevices.h"
 #include "RecognitionTestAids.h"
 #include "kvLineEdit.h"
 #include "kvRecognition.h"
@@ -352,35 +354,30 @@ TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)
 // are then; not once per change.
 TEST_F(DataBasePageTest, a_burst_of_connection_changes_rebuilds_the_rows_a_few_times_not_once_per_change)
 {
-    KvEquipmentModelHooks::install(); // the registry makes the device model, as start-up has it
-    {
-        TreeServices services;
-        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-        ASSERT_NE(devices, nullptr);
-        auto faceDevice = [this](quint64 id) {
-            extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
-            DeviceIteminfo *d = extraDevices.back().get();
-            d->m_id = qint64(id);
-            d->m_name = QStringLiteral("NVR %1").arg(id);
-            d->m_supportFaceOp = true;
-        };
-        for (quint64 id = 1; id <= 20; ++id)
-            faceDevice(id);
-        KvFaceLpdDataBaseWidget page(0);
-        ASSERT_EQ(page.model()->rowCount(), 20);
-        QSignalSpy rebuilds(page.model(), &QAbstractItemModel::modelReset);
-        for (int i = 0; i < 500; ++i) {
-            if (i == 499)
-                faceDevice(21); // what only the rebuild after the burst shows
-            emit devices->devConnectStatusChange(quint64(i % 20 + 1));
-        }
-        EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
-        EXPECT_EQ(page.model()->rowCount(), 20);
-        // The last change is always followed by a rebuild that shows it.
-        ASSERT_TRUE(kvtest::waitUntil([&] { return page.model()->rowCount() == 21; }, 10000));
-        EXPECT_EQ(rebuilds.count(), 2);
-    }
-    Model_ServiceLocator::setDeviceModelHooks(nullptr);
+    StartupDevices services;
+    ASSERT_NE(services.model(), nullptr);
+    auto faceDevice = [this](quint64 id) {
+        extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+        DeviceIteminfo *d = extraDevices.back().get();
+        d->m_id = qint64(id);
+        d->m_name = QStringLiteral("NVR %1").arg(id);
+        d->m_supportFaceOp = true;
+    };
+    for (quint64 id = 1; id <= 20; ++id)
+        faceDevice(id);
+    KvFaceLpdDataBaseWidget page(0);
+    ASSERT_EQ(page.model()->rowCount(), 20);
+    QSignalSpy rebuilds(page.model(), &QAbstractItemModel::modelReset);
+    auto change = [&](int i) {
+        if (i == 499)
+            faceDevice(21); // what only the rebuild after the burst shows
+        return quint64(i % 20 + 1);
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(page.model()->rowCount(), 20); },
+        [&] { return page.model()->rowCount() == 21; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(services.model(), change, pageShows));
 }
 
 TEST_F(DataBasePageTest, the_cells_show_the_online_icon_progress_and_direction_button_and_answer_the_mouse)

@@ -4,6 +4,7 @@
 #include "Attendance_PersonnelManagementWidget.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
+#include "KvConnectionBurst.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelHooks.h"
 #include "KvFaceConfig.h"
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include "KvFaceModelConfiguration.h"
 #include "KvThemeResources.h"
+#include "RecognitionStartupDevices.h"
 #include "RecognitionTestAids.h"
 #include "kvLPwidget.h"
 #include "AiPeerAids.h"
@@ -106,39 +108,34 @@ TEST_F(RecognitionPageTest, navigation_buttons_show_their_pictures)
 // as they are then; not once per change.
 TEST_F(RecognitionPageTest, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_times_not_once_per_change)
 {
-    KvEquipmentModelHooks::install(); // the registry makes the device model, as start-up has it
-    {
-        TreeServices services;
-        KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
-        ASSERT_NE(devices, nullptr);
-        QList<DeviceIteminfo *> recorders;
-        for (quint64 id = 1; id <= 50; ++id) {
-            extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
-            DeviceIteminfo *d = extraDevices.back().get();
-            recorders << d;
-            d->m_id = qint64(id);
-            d->m_name = QStringLiteral("NVR %1").arg(id);
-            d->m_supportFaceOp = true;
-            d->m_realProtocol = 0;
-            d->m_logined = true;
-            d->m_connectStatus = 0;
-        }
-        kvRecognition page;
-        page.showPage(kvRecognition::GroupPage);
-        ASSERT_EQ(page.deviceList()->count(), 0);
-        QSignalSpy rebuilds(page.deviceList()->model(), &QAbstractItemModel::modelReset);
-        for (int i = 0; i < 500; ++i) {
-            DeviceIteminfo *d = recorders.at(i % recorders.size());
-            d->m_connectStatus = 1; // back on line, one after the other
-            emit devices->devConnectStatusChange(d->deviceId());
-        }
-        EXPECT_EQ(rebuilds.count(), 1) << "the first change rebuilds at once";
-        EXPECT_EQ(page.deviceList()->count(), 1) << "the list as it was at the first change";
-        // The last change is always followed by a rebuild that shows it.
-        ASSERT_TRUE(kvtest::waitUntil([&] { return page.deviceList()->count() == 50; }, 10000));
-        EXPECT_EQ(rebuilds.count(), 2);
+    StartupDevices services;
+    ASSERT_NE(services.model(), nullptr);
+    QList<DeviceIteminfo *> recorders;
+    for (quint64 id = 1; id <= 50; ++id) {
+        extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+        DeviceIteminfo *d = extraDevices.back().get();
+        recorders << d;
+        d->m_id = qint64(id);
+        d->m_name = QStringLiteral("NVR %1").arg(id);
+        d->m_supportFaceOp = true;
+        d->m_realProtocol = 0;
+        d->m_logined = true;
+        d->m_connectStatus = 0;
     }
-    Model_ServiceLocator::setDeviceModelHooks(nullptr);
+    kvRecognition page;
+    page.showPage(kvRecognition::GroupPage);
+    ASSERT_EQ(page.deviceList()->count(), 0);
+    QSignalSpy rebuilds(page.deviceList()->model(), &QAbstractItemModel::modelReset);
+    auto change = [&](int i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1; // back on line, one after the other
+        return d->deviceId();
+    };
+    const kvtest::BurstRebuilds pageShows{
+        [&] { return rebuilds.count(); },
+        [&] { EXPECT_EQ(page.deviceList()->count(), 1) << "the list as it was at the first change"; },
+        [&] { return page.deviceList()->count() == 50; }};
+    ASSERT_NO_FATAL_FAILURE(kvtest::expectBurstRebuilds(services.model(), change, pageShows));
 }
 
 TEST_F(RecognitionPageTest, devices_are_listed_per_page_and_chosen_by_their_id)

@@ -103,14 +103,6 @@ TEST_F(DeviceObjectE2e, wrong_password_sets_status_5_and_logs_the_device_out)
         kWaitMs));
 }
 
-// A file of this run bound over a file of the system, inside the namespace.
-bool bindOver(const QString &source, const char *target)
-{
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("--bind"), source, QLatin1String(target)});
-    return mount.waitForFinished(kvtest::deadlineMs(kWaitMs)) && mount.exitCode() == 0;
-}
-
 // A device added by a host name that the name server does not know, or
 // whose name server never answers, says so where the operator looks (its
 // status, the device tree's tooltip), not only "offline": a typo is told
@@ -133,8 +125,11 @@ TEST_F(DeviceObjectE2e, a_host_name_that_does_not_resolve_is_told_by_its_cause)
         ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
         hosts.write("127.0.0.1 localhost\n127.0.0.1 " + known.toLatin1() + "\n");
     }
-    ASSERT_TRUE(bindOver(dir.filePath(QStringLiteral("resolv.conf")), "/etc/resolv.conf"));
-    ASSERT_TRUE(bindOver(dir.filePath(QStringLiteral("hosts")), "/etc/hosts"));
+    QString error;
+    ASSERT_TRUE(kvtest::bindOver(dir.filePath(QStringLiteral("resolv.conf")), QStringLiteral("/etc/resolv.conf"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(kvtest::bindOver(dir.filePath(QStringLiteral("hosts")), QStringLiteral("/etc/hosts"), &error))
+        << error.toStdString();
     struct Case {
         const char *name;
         const char *server; // how the name server answers
