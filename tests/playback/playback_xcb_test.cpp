@@ -15,6 +15,8 @@
 #include "base_instance.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -216,17 +218,31 @@ TEST_F(PlaybackXcb, a_playback_the_recorder_refuses_with_an_unknown_answer_is_to
     media.set_playback_refusal([](std::uint32_t, std::int64_t) { return kUnknownAnswer; });
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);
+    const int linksBefore = device.sim().connection_count();
     page->playOrPause();
     ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
     EXPECT_EQ(helper.popup()->getUrlText().toStdString(), LoadStringFromID(4641).toStdString());
     helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_stream_not_opened_notice.png"));
     EXPECT_TRUE(wait([&] { return !w->isPlaying() && !page->VideoisPlaying(); }));
     EXPECT_EQ(w->playHandle(), nullptr);
-    // The stop closes the links the stream asked on. Once the recorder has
-    // seen each closed it has read all the client sent on it before the
-    // stop, so an open it gets afterwards was sent after the stop.
-    for (const devsim::MediaDevice::PlaybackOpen &o : media.playback_opens())
-        EXPECT_TRUE(device.sim().wait_closed(o.connection, kWaitMs)) << "the link of an open stays open";
+    // Every link the client made before the stop is the recorder's once it
+    // took one the case makes now: a listening socket hands its links over
+    // in order.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, device.sim().port());
+    ASSERT_TRUE(probe.waitForConnected(kvtest::deadlineMs(kWaitMs)));
+    int probeLink = -1;
+    ASSERT_TRUE(wait([&] {
+        for (int c = linksBefore; c < device.sim().connection_count() && probeLink < 0; ++c)
+            if (device.sim().peer_port(c) == probe.localPort())
+                probeLink = c;
+        return probeLink >= 0;
+    }));
+    // The stop closes the stream's links. Once the recorder has seen each
+    // closed it has read all the client sent on it before the stop, so an
+    // open it gets afterwards was sent after the stop.
+    for (int c = linksBefore; c < probeLink; ++c)
+        EXPECT_TRUE(device.sim().wait_closed(c, kWaitMs)) << "link " << c << " stays open after the stop";
     const std::size_t opens = media.playback_opens().size();
     EXPECT_FALSE(kvtest::waitUntil([&] { return media.playback_opens().size() > opens; }, 1500)) << "asked again";
 }
