@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -39,10 +40,14 @@ namespace snapshotpeer {
 
 constexpr int kWaitMs = 30000;
 constexpr std::uint16_t kSnapshotMain = 306;
-// The recorder takes 2 s for the snapshot; the window may not stall for a
-// fraction of that.
-constexpr int kSlowAnswerMs = 2000;
-constexpr int kFreezeBoundMs = 750;
+// The recorder takes 2 s for the snapshot (times the slowdown, but well
+// inside the snapshot's 15 s for an answer, which runs on real time); the
+// window may not stall for a fraction of that.
+const int kSlowAnswerMs = kvtest::slowPeerMs(2000, 7500);
+// The silent recorder's snapshot is given up after its 15 s on a third of
+// the clock, on real time on a slowed machine: well beyond the bound.
+const int kSilentClock = std::max(1, 3 / kvtest::slowdownFactor());
+const int kSilentLimitMs = 15000 / kSilentClock;
 const std::vector<std::uint8_t> kPicture = {0xFF, 0xD8, 0xFF, 0xE0, 's', 'n', 'a', 'p', 0xFF, 0xD9};
 
 class QuietRows : public KvAlarmRowEnv {
@@ -155,15 +160,9 @@ protected:
     std::thread answerer;
 };
 
-// The protocol clock at `scale` for one test, then real time again.
-struct ProtocolClock {
-    explicit ProtocolClock(int scale) { kvnet::set_time_scale(scale); }
-    ~ProtocolClock() { kvnet::set_time_scale(1); }
-};
-
 TEST_F(AlarmSnapshotPeer, a_recorder_slow_to_take_a_snapshot_leaves_the_window_responsive_at_its_logout_and_the_picture_comes)
 {
-    ProtocolClock realTime(1); // the snapshot's 15 s for an answer lies beyond the 2 s
+    kvnettest::TimeScale realTime(1); // the snapshot's 15 s for an answer lies beyond the slow answer
     QPointer<alarm_modelitem> taking = snapshotOf(sim.channels[0].get(), QStringLiteral("taking.jpg"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return askedCount() == 1; }, kWaitMs));
     QPointer<alarm_modelitem> behind = snapshotOf(sim.channels[1].get(), QStringLiteral("behind.jpg"));
@@ -172,7 +171,7 @@ TEST_F(AlarmSnapshotPeer, a_recorder_slow_to_take_a_snapshot_leaves_the_window_r
         answerAfter(kSlowAnswerMs);
         logOutAndFreeNodes();
         ASSERT_TRUE(kvtest::waitUntil([&] { return ended(taking) && ended(behind); }, kWaitMs));
-        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+        EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSlowAnswerMs)) << "the window's longest stall, ms";
     }
     ASSERT_FALSE(taking.isNull());
     EXPECT_EQ(taking->m_capturePath, dir.filePath(QStringLiteral("taking.jpg")));
@@ -185,14 +184,14 @@ TEST_F(AlarmSnapshotPeer, a_recorder_slow_to_take_a_snapshot_leaves_the_window_r
 
 TEST_F(AlarmSnapshotPeer, a_recorder_that_never_answers_a_snapshot_leaves_the_window_responsive_at_its_logout)
 {
-    ProtocolClock third(3); // the snapshot's 15 s for an answer are 5 s
+    kvnettest::TimeScale third(kSilentClock); // the snapshot's 15 s for an answer are 5 s (15 s slowed)
     QPointer<alarm_modelitem> taking = snapshotOf(sim.channels[0].get(), QStringLiteral("silent.jpg"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return askedCount() == 1; }, kWaitMs));
     {
         KvStallWatch watch;
         logOutAndFreeNodes();
         ASSERT_TRUE(kvtest::waitUntil([&] { return ended(taking); }, kWaitMs));
-        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+        EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSilentLimitMs)) << "the window's longest stall, ms";
     }
     ASSERT_FALSE(taking.isNull());
     EXPECT_TRUE(taking->m_capturePath.isEmpty()) << "a snapshot that never came shows none";

@@ -8,6 +8,7 @@
 #include "MediaSim.h"
 #include "RecordingPictures.h"
 #include "ScriptedRecordings.h"
+#include "KvStallWatch.h"
 #include "KvTestSlowdown.h"
 #include "KvVideoSink.h"
 #include "kv_connection.h"
@@ -750,24 +751,33 @@ TEST_F(RemotePlayback, a_seek_refused_whose_place_played_before_is_refused_too_i
 // answer lands on the time sought, and the silent one is given up at the
 // stream's own limit and play goes on where it was. The protocol clock runs
 // slow enough that the stream's limit (15 s, 5 s at a third) lies well
-// beyond the bound on the seek's return.
+// beyond the bound on the seek's return; the slow answer comes after its
+// time times the slowdown, but well inside that limit, which runs on the
+// protocol's clock and is not stretched on a slowed machine.
 struct SlowSeek {
     const char *name;
     int answerMs;   // negative: never
-    int timeScale;  // the protocol clock's divisor
+    int timeScale;  // the protocol clock's divisor (less on a slowed machine)
     bool landsThere;
 };
+constexpr int kStreamLimitMs = 15000;
 
 class RemotePlaybackSlowSeek : public RemotePlayback, public ::testing::WithParamInterface<SlowSeek> {};
 
 TEST_P(RemotePlaybackSlowSeek, the_seek_returns_at_once_and_its_answer_is_taken_when_it_comes)
 {
     constexpr std::int64_t kSoughtAt = 1715083200;  // 2024-05-07 12:00:00
-    constexpr int kReturnBoundMs = 750;  // well under the device's 3 s, or never
     const SlowSeek row = GetParam();
-    kvnettest::TimeScale clock(row.timeScale);
-    media->set_playback_answer_delay([row](std::uint32_t, std::int64_t begin_s) {
-        return begin_s == kSoughtAt ? row.answerMs : 0;
+    const int timeScale = std::max(1, row.timeScale / kvtest::slowdownFactor());
+    // The device's wait for the answer, or the stream's limit for a silent
+    // one; the simulator multiplies its delay by the slowdown.
+    const int answerMs = row.answerMs < 0 ? -1 : kvtest::slowPeerMs(row.answerMs, kStreamLimitMs / 2);
+    const int waitMs = answerMs < 0 ? kStreamLimitMs / timeScale : answerMs;
+    const int simDelayMs = answerMs < 0 ? -1 : answerMs / kvtest::slowdownFactor();
+    const int returnBoundMs = kvtest::stallBoundMs(waitMs);  // well under the device's wait
+    kvnettest::TimeScale clock(timeScale);
+    media->set_playback_answer_delay([simDelayMs](std::uint32_t, std::int64_t begin_s) {
+        return begin_s == kSoughtAt ? simDelayMs : 0;
     });
     TextLog log;
     void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 18:30:00"})", log);
@@ -778,7 +788,7 @@ TEST_P(RemotePlaybackSlowSeek, the_seek_returns_at_once_and_its_answer_is_taken_
     EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), 0);
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_LT(tookMs, kvtest::scaledMs(kReturnBoundMs).count()) << "the seek's call, ms";
+    EXPECT_LT(tookMs, returnBoundMs) << "the seek's call, ms";
     if (row.landsThere) {
         ASSERT_TRUE(log.wait_for(channel_status(1, "open stream success"), 2)) << log.joined();
         EXPECT_EQ(media->playback_opens().size(), 2u) << "no place opened again";

@@ -7,6 +7,7 @@
 // channels played synchronously.
 #include "PlaybackXcbFixture.h"
 #include "KvPlayer.h"
+#include "KvShownMessage.h"
 #include "Model_MsgHelper.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "KvStallWatch.h"
@@ -14,6 +15,8 @@
 #include "base_instance.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -27,15 +30,6 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 namespace {
 
 using namespace pbxcb;
-
-// The messages a case's page shows, in a helper of the case's own.
-struct ShownMessages {
-    ShownMessages() { Model_MsgHelper::setInstance(&helper); }
-    ~ShownMessages() { Model_MsgHelper::setInstance(nullptr); }
-    ShownMessages(const ShownMessages &) = delete;
-    ShownMessages &operator=(const ShownMessages &) = delete;
-    Model_MsgHelper helper;
-};
 
 TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pauses_and_stops)
 {
@@ -100,8 +94,7 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
 // the window tells it and plays on from where it was.
 TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_it_was)
 {
-    ShownMessages shown;
-    Model_MsgHelper &helper = shown.helper;
+    kvtest::OwnMessageHelper helper; // the messages the case's page shows
     const std::int64_t refused = devsim::utc_seconds(2024, 3, 5, 9, 45);
     media.set_playback_refusal([refused](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
         return begin_s == refused ? 1 : 0;
@@ -130,20 +123,26 @@ TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_i
 
 using StallWatch = KvStallWatch;
 
-// A recorder slow to answer a seek (3 s), or one that never answers it: the
+// A recorder slow to answer a seek (3 s, times the slowdown but well inside
+// the stream's 15 s limit, which runs on the protocol's clock and is not
+// stretched on a slowed machine), or one that never answers it: the
 // window's thread does not wait for it. The protocol clock runs at real
 // time for the slow one (the stream's 15 s limit lies beyond its answer)
-// and at a third for the silent one (its 15 s limit is 5 s): the seek used
-// to hold the whole client that long. The bound lies well under both.
-constexpr int kSlowAnswerMs = 3000;
-constexpr int kFreezeBoundMs = 750;
+// and at a third for the silent one (its 15 s limit is 5 s; more on a
+// slowed machine): the seek used to hold the whole client that long. The
+// bound lies well under both.
+constexpr int kStreamLimitMs = 15000;
+const int kSlowAnswerMs = kvtest::slowPeerMs(3000, kStreamLimitMs / 2);
+// What the simulator is told: it multiplies its delay by the slowdown.
+const int kSlowAnswerSimMs = kSlowAnswerMs / kvtest::slowdownFactor();
+const int kSilentClock = std::max(1, 3 / kvtest::slowdownFactor());
 
 TEST_F(PlaybackXcb, a_recorder_slow_to_answer_a_seek_leaves_the_window_responsive_and_plays_the_new_place)
 {
     kvnettest::TimeScale realClock{1};
     const std::int64_t sought = devsim::utc_seconds(2024, 3, 5, 9, 45);
     media.set_playback_answer_delay([sought](std::uint32_t, std::int64_t begin_s) {
-        return begin_s == sought ? kSlowAnswerMs : 0;
+        return begin_s == sought ? kSlowAnswerSimMs : 0;
     });
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);
@@ -153,16 +152,15 @@ TEST_F(PlaybackXcb, a_recorder_slow_to_answer_a_seek_leaves_the_window_responsiv
     StallWatch watch;
     EXPECT_EQ(reopenAt(0, QTime(9, 45)), sought);
     ASSERT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60; })) << w->titleTime().toStdString();
-    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kFreezeBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSlowAnswerMs)) << "the window's longest stall, ms";
     EXPECT_TRUE(w->isPlaying());
     page->stopAll();
 }
 
 TEST_F(PlaybackXcb, a_recorder_that_never_answers_a_seek_leaves_the_window_responsive_and_it_plays_on_where_it_was)
 {
-    kvnettest::TimeScale thirdClock{3};
-    ShownMessages shown;
-    Model_MsgHelper &helper = shown.helper;
+    kvnettest::TimeScale thirdClock{kSilentClock};
+    kvtest::OwnMessageHelper helper; // the messages the case's page shows
     const std::int64_t sought = devsim::utc_seconds(2024, 3, 5, 9, 45);
     media.set_playback_answer_delay([sought](std::uint32_t, std::int64_t begin_s) { return begin_s == sought ? -1 : 0; });
     searchDay({channel(0)});
@@ -174,7 +172,7 @@ TEST_F(PlaybackXcb, a_recorder_that_never_answers_a_seek_leaves_the_window_respo
     EXPECT_EQ(reopenAt(0, QTime(9, 45)), sought);
     ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
     EXPECT_EQ(helper.popup()->getUrlText(), LoadStringFromID(4527));
-    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kFreezeBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kStreamLimitMs / kSilentClock)) << "the window's longest stall, ms";
     const int at = playSecond(w);
     EXPECT_LT(at, 9 * 3600 + 45 * 60);
     EXPECT_TRUE(wait([&] { return playSecond(w) >= at + 2; })) << at << " " << playSecond(w);
@@ -192,8 +190,12 @@ TEST_F(PlaybackXcb, a_synchronous_seek_on_a_slow_recorder_leaves_the_window_resp
     page->playOrPause();
     ASSERT_NE(page->syncSession(), nullptr);
     ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    // Both windows drawn and playing before the watch: their mapping and
+    // first pictures are no part of a stall.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(wait([&] { return playSecond(page->window(i)) >= 8 * 3600 + 2; })) << "window " << i;
     const std::size_t opensBefore = media.playback_opens().size();
-    media.set_playback_answer_delay([](std::uint32_t, std::int64_t) { return kSlowAnswerMs; });
+    media.set_playback_answer_delay([](std::uint32_t, std::int64_t) { return kSlowAnswerSimMs; });
     StallWatch watch;
     const QTime released = releaseAt(1, QTime(10, 30));
     ASSERT_TRUE(released.isValid());
@@ -202,7 +204,7 @@ TEST_F(PlaybackXcb, a_synchronous_seek_on_a_slow_recorder_leaves_the_window_resp
     EXPECT_TRUE(wait([&] {
         return playSecond(page->window(0)) >= releasedSecond && playSecond(page->window(1)) >= releasedSecond;
     })) << playSecond(page->window(0)) << " " << playSecond(page->window(1));
-    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kFreezeBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSlowAnswerMs)) << "the window's longest stall, ms";
     page->stopAll();
 }
 
@@ -211,18 +213,36 @@ TEST_F(PlaybackXcb, a_synchronous_seek_on_a_slow_recorder_leaves_the_window_resp
 // black, counted as playing. The window tells it and stops.
 TEST_F(PlaybackXcb, a_playback_the_recorder_refuses_with_an_unknown_answer_is_told_and_stops)
 {
-    ShownMessages shown;
-    Model_MsgHelper &helper = shown.helper;
+    kvtest::OwnMessageHelper helper; // the messages the case's page shows
     constexpr std::uint16_t kUnknownAnswer = 1;
     media.set_playback_refusal([](std::uint32_t, std::int64_t) { return kUnknownAnswer; });
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);
+    const int linksBefore = device.sim().connection_count();
     page->playOrPause();
     ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
     EXPECT_EQ(helper.popup()->getUrlText().toStdString(), LoadStringFromID(4641).toStdString());
     helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_stream_not_opened_notice.png"));
     EXPECT_TRUE(wait([&] { return !w->isPlaying() && !page->VideoisPlaying(); }));
     EXPECT_EQ(w->playHandle(), nullptr);
+    // Every link the client made before the stop is the recorder's once it
+    // took one the case makes now: a listening socket hands its links over
+    // in order.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, device.sim().port());
+    ASSERT_TRUE(probe.waitForConnected(kvtest::deadlineMs(kWaitMs)));
+    int probeLink = -1;
+    ASSERT_TRUE(wait([&] {
+        for (int c = linksBefore; c < device.sim().connection_count() && probeLink < 0; ++c)
+            if (device.sim().peer_port(c) == probe.localPort())
+                probeLink = c;
+        return probeLink >= 0;
+    }));
+    // The stop closes the stream's links. Once the recorder has seen each
+    // closed it has read all the client sent on it before the stop, so an
+    // open it gets afterwards was sent after the stop.
+    for (int c = linksBefore; c < probeLink; ++c)
+        EXPECT_TRUE(device.sim().wait_closed(c, kWaitMs)) << "link " << c << " stays open after the stop";
     const std::size_t opens = media.playback_opens().size();
     EXPECT_FALSE(kvtest::waitUntil([&] { return media.playback_opens().size() > opens; }, 1500)) << "asked again";
 }
@@ -289,8 +309,7 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
 // page tells it; that channel plays on from where it was.
 TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
 {
-    ShownMessages shown;
-    Model_MsgHelper &helper = shown.helper;
+    kvtest::OwnMessageHelper helper; // the messages the case's page shows
     const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
     media.set_playback_refusal([from](std::uint32_t channel, std::int64_t begin_s) -> std::uint16_t {
         return channel == 1 && begin_s >= from ? 1 : 0;
@@ -300,6 +319,10 @@ TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
     page->playOrPause();
     ASSERT_NE(page->syncSession(), nullptr);
     ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    // Both windows drawn and playing before the watch: their mapping and
+    // first pictures are no part of a stall.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(wait([&] { return playSecond(page->window(i)) >= 8 * 3600 + 2; })) << "window " << i;
     const std::size_t opensBefore = media.playback_opens().size();
     ASSERT_TRUE(releaseAt(1, QTime(10, 30)).isValid());
     ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
@@ -320,8 +343,7 @@ TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
 // line's pointer stays where play goes on, never at the time asked for.
 TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_every_channel_leaves_the_pointer_where_play_goes_on)
 {
-    ShownMessages shown;
-    Model_MsgHelper &helper = shown.helper;
+    kvtest::OwnMessageHelper helper; // the messages the case's page shows
     const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
     media.set_playback_refusal([from](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
         return begin_s >= from ? 1 : 0;

@@ -652,18 +652,19 @@ TEST_F(LiveBar, the_colour_panel_shows_the_window_values_and_reloads_them_after_
 }
 
 // The colour pop-up of a device slow to answer (3 s) or silent (10 s, or
-// until the case lets it go): the window's thread waits for neither (the
-// pop-up used to hold the whole client for the answer), and the slow one's
-// values still reach the pop-up.
+// until the case lets it go), both times the slowdown: the window's thread
+// waits for neither (the pop-up used to hold the whole client for the
+// answer), and the slow one's values still reach the pop-up.
 TEST_F(LiveBar, a_device_slow_or_silent_with_the_picture_values_leaves_the_window_responsive)
 {
-    constexpr int kStallBoundMs = 750;
     struct Case {
         const char *name;
         int answerMs;
         bool answers;
     };
-    for (const Case &c : {Case{"slow", 3000, true}, Case{"silent", 10000, false}}) {
+    const int slowMs = int(kvtest::scaledMs(3000).count());
+    const int silentMs = int(kvtest::scaledMs(10000).count());
+    for (const Case &c : {Case{"slow", slowMs, true}, Case{"silent", silentMs, false}}) {
         SCOPED_TRACE(c.name);
         KvPreview page;
         openPage(page);
@@ -691,7 +692,7 @@ TEST_F(LiveBar, a_device_slow_or_silent_with_the_picture_values_leaves_the_windo
         if (c.answers)
             EXPECT_TRUE(kvtest::waitUntil([&] { return panel->value(Row::Contrast) == 30; }, 4 * c.answerMs))
                 << "the slow answer did not reach the pop-up";
-        EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kStallBoundMs).count()) << "the window's longest stall, ms";
+        EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(c.answerMs)) << "the window's longest stall, ms";
         release->release();
         settleDeviceJobs();
         m->hide();

@@ -58,6 +58,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 #include <memory>
@@ -561,12 +562,17 @@ TEST_F(LiveXcb, ptz_up_press_and_release_reach_the_recorder_over_the_session)
     settle();
 }
 
-// PTZ on a recorder slow to answer (3 s) or one that never answers: the
+// PTZ on a recorder slow to answer (3 s, times the slowdown but well inside
+// the 25 s limit, which runs on real time) or one that never answers: the
 // window's thread waits for neither (a PTZ command used to hold the whole
 // client until the answer or the 25 s limit), and the answer still reaches
 // the preset table. The silent recorder's limit runs on a tenth of the
-// clock (2.5 s per request); a set that follows is answered and shows.
-constexpr int kSlowPtzAnswerMs = 3000;
+// clock (2.5 s per request), on less of a fraction on a slowed machine so
+// that it stays well beyond the bound; a set that follows is answered and
+// shows.
+const int kSlowPtzAnswerMs = kvtest::slowPeerMs(3000, 12000);
+constexpr int kPtzLimitMs = 25000;
+const int kSilentPtzClock = std::max(1, 10 / kvtest::slowdownFactor());
 constexpr int kPtzStallBoundMs = 750;
 
 class LivePtzXcb : public LiveXcb {
@@ -579,6 +585,10 @@ protected:
         ASSERT_TRUE(loginDevice(1)) << device.status().joined();
         grid = oneWindowGrid(640, 480);
         grid->openChannel(channel(0));
+        // Shown and drawn before a case watches the window's thread: the
+        // window's mapping and its first pictures are no part of a stall.
+        QString seen;
+        ASSERT_TRUE(waitForQuadrants(grid->windows()[0]->video(), &seen)) << seen.toStdString();
         grid->setSelectedVideo(grid->windows()[0]);
         panel = grid->controlBar()->ptzPanel();
         ASSERT_NE(panel, nullptr);
@@ -616,7 +626,7 @@ TEST_F(LivePtzXcb, a_recorder_slow_to_answer_a_preset_set_leaves_the_window_resp
     QTimer::singleShot(kSlowPtzAnswerMs, [&] { device.sim().send_action(set.connection, devsim::Action::answer(set, 0)); });
     ASSERT_TRUE(kvtest::waitUntil([&] { return panel->presetRows() == std::vector<int>{0}; }, kWaitMs))
         << "the answer did not reach the table";
-    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSlowPtzAnswerMs)) << "the window's longest stall, ms";
     EXPECT_EQ(channel(0)->m_presetCount, 1);
     EXPECT_EQ(channel(0)->m_presetTimes.keys(), QList<int>{1});
 }
@@ -630,7 +640,8 @@ TEST_F(LivePtzXcb, a_recorder_that_never_answers_ptz_leaves_the_window_responsiv
     openWindow();
     // Logged in and playing on real time; the unanswered requests wait out
     // their 25 s limit on a tenth of it.
-    kvnettest::TimeScale tenthClock{10};
+    kvnettest::TimeScale tenthClock{kSilentPtzClock};
+    const int silentMs = kPtzLimitMs / kSilentPtzClock;
     KvStallWatch watch;
     // A press of "up" and a preset set, neither answered.
     panel->PtzDisc->resize(144, 144);
@@ -639,13 +650,13 @@ TEST_F(LivePtzXcb, a_recorder_that_never_answers_ptz_leaves_the_window_responsiv
     setPreset(2);
     // One after the other, each once the one before ran out of time.
     ASSERT_TRUE(kvtest::waitUntil([&] { return ptzReceived().size() >= 3; }, kWaitMs));
-    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(silentMs)) << "the window's longest stall, ms";
     answering = true;
     setPreset(0);
     ASSERT_TRUE(kvtest::waitUntil([&] { return channel(0)->m_presetTimes.contains(1); }, 2 * kWaitMs))
         << "the answered set did not reach the books";
     EXPECT_EQ(panel->presetRows(), std::vector<int>{0}) << "the answered set shows, the unanswered one not";
-    EXPECT_LT(watch.longestMs(), kvtest::scaledMs(kPtzStallBoundMs).count()) << "the window's longest stall, ms";
+    EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(silentMs)) << "the window's longest stall, ms";
     EXPECT_EQ(channel(0)->m_presetTimes.keys(), QList<int>{1}) << "the unanswered set left the books";
 }
 

@@ -639,13 +639,14 @@ TEST_F(RemoteSettingsOnvif, a_camera_s_own_longer_name_is_shown_whole_and_not_se
     QToolTip::hideText();
 }
 
-// A camera slow to answer (held still for 2 s, within the adapter's 5 s
-// for an answer): the window's thread does not wait for it. A save and a
-// refresh used to hold the whole client until the camera answered; now the
-// window goes on and each answer is shown when it comes. The bound lies well
-// under the delay.
-constexpr int kSlowAnswerMs = 2000;
-constexpr int kFreezeBoundMs = 750;
+// A camera slow to answer (held still for 2 s, times the slowdown but well
+// within the adapter's 5 s for an answer, which runs on real time): the
+// window's thread does not wait for it. A save and a refresh used to hold
+// the whole client until the camera answered; now the window goes on and
+// each answer is shown when it comes. The bound lies well under the delay,
+// and under the adapter's 5 s for a camera that never answers.
+constexpr int kAnswerLimitMs = 5000;
+const int kSlowAnswerMs = kvtest::slowPeerMs(2000, 3500);
 
 TEST_F(RemoteSettingsOnvif, a_camera_slow_to_answer_leaves_the_window_responsive_and_its_answers_still_come)
 {
@@ -665,7 +666,7 @@ TEST_F(RemoteSettingsOnvif, a_camera_slow_to_answer_leaves_the_window_responsive
         w->m_pBtnSave->click();
         settle();
         camera.join();
-        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+        EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSlowAnswerMs)) << "the window's longest stall, ms";
     }
     EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
     ASSERT_FALSE(accepted(sim, "SetNetworkDefaultGateway").isEmpty());
@@ -680,7 +681,7 @@ TEST_F(RemoteSettingsOnvif, a_camera_slow_to_answer_leaves_the_window_responsive
         click(w->m_pBtnRefresh);
         settle();
         camera.join();
-        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+        EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kSlowAnswerMs)) << "the window's longest stall, ms";
     }
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_EQ(net->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10"));
@@ -702,7 +703,7 @@ TEST_F(RemoteSettingsOnvif, a_silent_camera_leaves_the_window_responsive_and_the
         KvStallWatch watch;
         click(w->m_pBtnRefresh);
         settle();
-        EXPECT_LT(watch.longestMs(), kvtest::deadlineMs(kFreezeBoundMs)) << "the window's longest stall, ms";
+        EXPECT_LT(watch.longestMs(), kvtest::stallBoundMs(kAnswerLimitMs)) << "the window's longest stall, ms";
     }
     EXPECT_EQ(shownMessage(), t(1648));
     EXPECT_EQ(w->m_pWidNetWork->m_pLineIPAddress->text(), QStringLiteral("192.168.1.10")) << "the page keeps what it showed";
