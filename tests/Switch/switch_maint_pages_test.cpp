@@ -9,6 +9,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
 #include "KvNetworkRuleCases.h"
+#include "KvToolTipClear.h"
 #include "KvWorkbook.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
@@ -342,7 +343,7 @@ TEST_F(SwitchPages, the_network_save_keeps_the_address_rules_of_every_page)
         page.m_pLineIPv4Address->setText(QString::fromLatin1(c.address));
         page.m_pLineMaskAddress->setText(QString::fromLatin1(c.mask));
         page.m_pLineGateway->setText(QString::fromLatin1(c.gateway));
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         const int before = saves.size();
         page.onSaveClicked();
         if (c.problem == kvaddress::NetworkProblem::None) {
@@ -363,7 +364,7 @@ TEST_F(SwitchPages, the_network_save_keeps_the_address_rules_of_every_page)
                              : page.m_pLineGateway;
         EXPECT_TRUE(field->hasFocus()) << "the field of the rule has the focus";
     }
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     // Without a gateway: the address and mask alone.
     page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.100"));
     page.m_pLineMaskAddress->setText(QStringLiteral("255.255.255.0"));
@@ -434,7 +435,7 @@ TEST_F(SwitchPages, the_dns_and_ipv6_rows_go_only_as_addresses_and_a_prefix_leng
         QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
         kvBaseLineEdit *field = page.*r.field;
         field->setText(QLatin1String(r.typed));
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         page.onSaveClicked();
         if (r.refusal) {
             EXPECT_EQ(saves.size(), 0) << "nothing sent";
@@ -453,7 +454,7 @@ TEST_F(SwitchPages, the_dns_and_ipv6_rows_go_only_as_addresses_and_a_prefix_leng
         EXPECT_EQ(wan.value("ipv6_gateway").toString(),
                   QLatin1String(r.key) == QLatin1String("ipv6_gateway") ? r.typed : "-");
     }
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 TEST_F(SwitchPages, the_information_page_shows_bandwidth_and_port_type_as_sent)

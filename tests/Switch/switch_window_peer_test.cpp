@@ -14,6 +14,7 @@
 #include "kvRemoteSwitchSettingSysMain.h"
 #include "kvRemoteSwitchSettingUser.h"
 #include "kvSwitchBtn.h"
+#include "KvToolTipClear.h"
 
 #include <QCryptographicHash>
 #include <QMutex>
@@ -248,7 +249,7 @@ TEST_F(SwitchWindowPeer, a_dhcp_address_made_fixed_is_checked_before_it_reaches_
     kvRemoteSwitchSettingNetWork &page = *ui()->m_General;
     ASSERT_EQ(page.m_pLineIPv4Address->text(), "0.0.0.0");
     page.m_pWidDHCP->setBtnStatus(false);
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     page.onSaveClicked();
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
@@ -256,7 +257,7 @@ TEST_F(SwitchWindowPeer, a_dhcp_address_made_fixed_is_checked_before_it_reaches_
         },
         kPeerWaitMs))
         << QToolTip::text().toStdString();
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.40"));
     page.m_pLineMaskAddress->setText(QStringLiteral("255.255.255.0"));
     page.m_pLineGateway->clear();

@@ -39,6 +39,7 @@
 #include "TitleBar.h"
 #include "devBase.h"
 #include "kvpopupwidget.h"
+#include "KvToolTipClear.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -340,7 +341,7 @@ TEST_F(Shell, a_tab_offers_its_close_button_and_tool_tip_only_when_it_has_them)
         KvTab tab(QString(), QString(), QString::fromLatin1(row.text), &strip, row.closable, true);
         tab.setGeometry(100, 0, 56, 56);
         strip.show();
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(&tab, &enter);
         EXPECT_EQ(tab.status(), KvTab::Hover);
@@ -354,7 +355,7 @@ TEST_F(Shell, a_tab_offers_its_close_button_and_tool_tip_only_when_it_has_them)
         EXPECT_EQ(tab.status(), KvTab::Current);
         EXPECT_EQ(tab.closeButtonShown(), row.closable);
     }
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 // A drag moves a movable tab sideways only; let go, it slides back into its
@@ -410,7 +411,7 @@ TEST_F(Shell, the_live_tabs_title_is_edited_on_double_click_and_cut_to_twenty_ch
             for (int units : {19, 20, 21}) {
                 SCOPED_TRACE(std::to_string(units) + " units of " + std::to_string(one.size()) + "-unit letters");
                 QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
-                QToolTip::hideText();
+                kvtest::clearToolTip();
                 edit->setText(typed);
                 const QString kept = units <= 20 ? typed : typed.left(typed.size() - one.size());
                 EXPECT_EQ(tab.getTitleName(), kept);
@@ -420,7 +421,7 @@ TEST_F(Shell, the_live_tabs_title_is_edited_on_double_click_and_cut_to_twenty_ch
                         << QToolTip::text().toStdString();
             }
         }
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(edit, &out);
         EXPECT_TRUE(edit->isReadOnly());

@@ -8,6 +8,7 @@
 #include "Model_MsgHelper.h"
 #include "Widget_SuperUser_register.h"
 #include "kvAccountTableModel.h"
+#include "KvToolTipClear.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +94,7 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     wizard->tip(1)->clear();
     // An answer is stored in one block of 32 bytes: the field takes no more
     // and says so, where a 33rd byte used to be told as a missing answer.
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     wizard->answer(1)->setText(QString(33, QLatin1Char('B')));
     EXPECT_EQ(wizard->answer(1)->text(), QString(32, QLatin1Char('B')));
     EXPECT_TRUE(kvtest::waitUntil(
@@ -101,7 +102,7 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     EXPECT_EQ(done.count(), 0);
     EXPECT_TRUE(table.getSecurityAnswer().isEmpty());
     wizard->answer(1)->clear();
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 
     // Only letters and digits are typed into an answer.
     QTest::keyClicks(wizard->answer(1), QStringLiteral("Blue 7!"));
@@ -140,7 +141,7 @@ TEST_F(Wizard, an_answer_of_wide_letters_is_taken_up_to_the_32_bytes_it_is_store
         for (std::size_t bytes : {room - 1, room, room + 1}) {
             SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
             const QString kept = QString::fromStdString(kvtest::keptOf(bytes, letter, room));
-            QToolTip::hideText();
+            kvtest::clearToolTip();
             wizard->answer(0)->setText(QStringLiteral("Rex"));
             wizard->answer(1)->clear();
             wizard->answer(1)->insert(kvtest::lettersText(bytes, letter)); // as typed or pasted
@@ -157,7 +158,7 @@ TEST_F(Wizard, an_answer_of_wide_letters_is_taken_up_to_the_32_bytes_it_is_store
     ASSERT_EQ(stored.size(), 2);
     const QString last = QString::fromStdString(kvtest::keptOf(room + 1, kvtest::wideLetters().back(), room));
     EXPECT_EQ(KvAccountSecret::verify(last, stored[1].Answer), KvAccountSecret::Verdict::Matched);
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 // Two answers of which no stored form can be made (the derivation gives

@@ -10,6 +10,7 @@
 #include "KvOnlineDevicesModel.h"
 #include "kvCustomTreeWidget.h"
 #include "onvif/onvif_client.h"
+#include "KvToolTipClear.h"
 
 #include <QTest>
 
@@ -212,7 +213,7 @@ TEST_F(DeviceAddTest, checks_stop_at_the_first_failing_step_in_order)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name + std::string(" ") + c.address);
         hideMessage();
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         Widget_Device_Add dialog(nullptr, nullptr);
         dialog.setModel(model.get());
         QPointer<DeviceIteminfo> record = dialog.device;
@@ -376,7 +377,7 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
                          .arg(c.edit ? "edit" : "add", QString::fromUtf8(c.name), QString::fromUtf8(c.address),
                               QLatin1String(c.port))
                          .toStdString());
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         const QString nameBefore = edited->m_name;
         const QString addressBefore = edited->m_address;
         const quint16 portBefore = edited->m_port;
@@ -449,7 +450,7 @@ TEST_F(DeviceAddTest, an_onvif_address_longer_than_its_login_takes_is_refused_at
     ASSERT_EQ(QByteArray("camera-0123456789abc.lobby.site.example").size(), kvaddress::kOnvifAddressBytes);
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.protocol).arg(QString::fromUtf8(c.address)).toStdString());
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         Widget_Device_Add dialog(nullptr, nullptr);
         dialog.setModel(model.get());
         QPointer<DeviceIteminfo> record = dialog.device;

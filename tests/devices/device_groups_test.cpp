@@ -18,6 +18,7 @@
 #include "kvaddChannelTreeView.h"
 #include "widget_channel_add.h"
 #include "widget_device_group.h"
+#include "KvToolTipClear.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -143,7 +144,7 @@ TEST_F(DeviceAddTest, group_name_rules)
                             {"Any name at all, even a long one with ' and \"", {}, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         Widget_Group_Add dialog(c.inUse);
         dialog.show();
         dialog.setGroupName(QString::fromUtf8(c.typed), LoadStringFromID(2112), false);

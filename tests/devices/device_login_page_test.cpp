@@ -20,6 +20,7 @@
 #include "KvP2PIdExchange.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "KvToolTipClear.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -212,7 +213,7 @@ TEST_F(DeviceLoginPage, a_port_out_of_range_is_refused_at_its_field_and_nothing_
         makePage();
         page->show();
         logins = 0;
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         typeLogin(QStringLiteral("127.0.0.9"), QString(), QStringLiteral("admin"), QStringLiteral("pw"));
         QTest::keyClicks(page->portField(), QLatin1String(c.port));
         ASSERT_EQ(page->portField()->text(), QLatin1String(c.port));
@@ -267,7 +268,7 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
         makePage();
         page->show();
         logins = 0;
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         typeLogin(QString::fromLatin1(c.address), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw"));
         page->loginButton()->click();
         if (c.refusal) {
@@ -308,7 +309,7 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
     makePage();
     page->show();
     logins = 0;
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     ASSERT_EQ(page->addressList()->currentText(), QStringLiteral("0.0.0.0"));
     page->loginButton()->click();
     EXPECT_EQ(QToolTip::text(), text(4434));

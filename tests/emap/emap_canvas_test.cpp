@@ -26,6 +26,7 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvpopupwidget.h"
+#include "KvToolTipClear.h"
 
 #include <QFontMetrics>
 #include <QDropEvent>
@@ -821,7 +822,7 @@ TEST_F(EmapCanvas, a_blank_object_name_is_refused_at_its_field_and_the_stored_na
             auto *content = dialog->findChild<Widget_emap_modify_object *>();
             QObject::connect(content, &Widget_DialogBase::doneRequest, [&] { done = true; });
             dialog->show();
-            QToolTip::hideText();
+            kvtest::clearToolTip();
             content->nameEdit()->setText(QString::fromLatin1(blank));
             content->yes();
             said = QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -865,7 +866,7 @@ TEST_F(EmapCanvas, a_blank_object_name_is_refused_at_its_field_and_the_stored_na
         editor->selectAll();
         QTest::keyClicks(editor, "   ");
         table->item(0, 0)->setCheckState(Qt::Checked);
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         QTest::mouseClick(content->yesButton(), Qt::LeftButton);
         said = QToolTip::isVisible() ? QToolTip::text() : QString();
         currentRow = table->currentRow();

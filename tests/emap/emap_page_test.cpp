@@ -23,6 +23,7 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
+#include "KvToolTipClear.h"
 
 #include <QDirIterator>
 #include <QTest>
@@ -430,7 +431,7 @@ TEST_F(EmapPage, a_file_that_is_no_picture_makes_no_map_and_a_deleted_map_leaves
     QString question;
     bool questionWhole = false;
     kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         bool accepted = false;
         if (auto *create = dialog->findChild<KvCreateEmapWidget *>()) {
             QObject::connect(create, &Widget_DialogBase::doneRequest,
@@ -500,7 +501,7 @@ TEST_F(EmapPage, a_map_name_of_spaces_is_refused_at_the_field_and_the_name_kept)
     bool stayedOpen = false;
     QString said;
     kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         bool accepted = false;
         const auto done = [&](ResultType r, QObject *) { accepted = r == ResultAccepted; };
         if (auto *create = dialog->findChild<KvCreateEmapWidget *>()) {

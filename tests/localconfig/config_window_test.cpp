@@ -5,6 +5,7 @@
 #include "ConfigWindowAids.h"
 #include "KvSmallDisk.h"
 #include "KvTestSupport.h"
+#include "KvToolTipClear.h"
 
 #include "Dialog_Base.h"
 #include "KvAlarmConfigBtn.h"
@@ -99,6 +100,7 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
         clearMessage();
         typeIn(c.keys);
         EXPECT_EQ(field->text(), QLatin1String(c.shown));
+        kvtest::clearToolTip();
         QTest::mouseClick(window.saveButton(), Qt::LeftButton);
         EXPECT_EQ(settingsBytes(), before);
         EXPECT_EQ(field->text(), QLatin1String(c.held));
@@ -112,6 +114,7 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
         }
     }
     // A sign typed is said at once, at the field.
+    kvtest::clearToolTip();
     typeIn("-");
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(QToolTip::text(), LoadStringFromID(97));
@@ -167,6 +170,7 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     };
     // The value stored before the bound is refused, and the largest one put back.
     const QByteArray before = settingsBytes();
+    kvtest::clearToolTip();
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_EQ(field->text(), QStringLiteral("2048"));
@@ -197,6 +201,7 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
             savePicture(&window, QStringLiteral("localconfig_disk_free_above_disk_typed"), QSize(1280, 800));
         }
         const QByteArray was = settingsBytes();
+        kvtest::clearToolTip();
         QTest::mouseClick(window.saveButton(), Qt::LeftButton);
         EXPECT_EQ(field->text(), QLatin1String(c.held));
         if (c.saved) {
@@ -245,6 +250,7 @@ TEST_F(ConfigWindow, on_a_disk_smaller_than_the_minimum_the_field_names_the_mini
     const QString least = LoadStringFromID(kOnlyMinimumText).arg(500);
     EXPECT_EQ(field->toolTip(), least);
     const QByteArray before = settingsBytes();
+    kvtest::clearToolTip();
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_EQ(field->text(), QStringLiteral("500"));
@@ -303,6 +309,7 @@ TEST_F(ConfigWindow, a_folder_the_client_cannot_write_is_refused_at_its_chooser_
             choose(chooser, c.folder);
             ASSERT_EQ(chooser->currentText(), c.folder);
             const QByteArray before = settingsBytes();
+            kvtest::clearToolTip();
             QTest::mouseClick(window.saveButton(), Qt::LeftButton);
             EXPECT_EQ(settingsBytes(), before);
             EXPECT_EQ(field->text(), QStringLiteral("800"));
@@ -385,7 +392,7 @@ TEST_F(ConfigWindow, a_record_folder_too_long_for_downloads_is_refused_at_its_ch
     Widget_Config window;
     Widget_Config_File *page = showStorageTab(window);
     const auto choose = [&](KvFileComboBox *chooser, const QString &folder) {
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return folder; });
         QTest::mouseClick(chooser, Qt::LeftButton);
         KvFileComboBox::setFileChooser(nullptr);
@@ -399,6 +406,7 @@ TEST_F(ConfigWindow, a_record_folder_too_long_for_downloads_is_refused_at_its_ch
     clearMessage();
     const QByteArray before = settingsBytes();
     page->lineEdit->setFocus();
+    kvtest::clearToolTip();
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_TRUE(page->configfilevideoBox->hasFocus());
@@ -971,7 +979,7 @@ TEST_F(ConfigWindow, a_stored_folder_that_cannot_be_written_is_told_and_the_othe
     // Another folder the client cannot write, picked: said at once, and Save stops.
     window.tabWidget()->setCurrentWidget(page);
     KvFileComboBox::setFileChooser([](QWidget *, const KvFileComboBox::Request &) { return QStringLiteral("/proc/sys/kv-new"); });
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     QTest::mouseClick(page->configfilevideoBox, Qt::LeftButton);
     KvFileComboBox::setFileChooser(nullptr);
     EXPECT_EQ(QToolTip::text(), LoadStringFromID(4420));
@@ -985,7 +993,7 @@ TEST_F(ConfigWindow, a_stored_folder_that_cannot_be_written_is_told_and_the_othe
     // A writable folder picked for the video saves; the picture folder is still said.
     const QString writable = s_install->homeDir() + QStringLiteral("/videos");
     KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return writable; });
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     QTest::mouseClick(page->configfilevideoBox, Qt::LeftButton);
     KvFileComboBox::setFileChooser(nullptr);
     EXPECT_FALSE(QToolTip::isVisible());

@@ -22,6 +22,7 @@
 #include "kvRemoteParameterSettingMaintain.h"
 #include "kvRemoteParameterSettingNetWork.h"
 #include "kvVerifyPassWord.h"
+#include "KvToolTipClear.h"
 #include "KvWheelProbe.h"
 
 #include <QCheckBox>
@@ -405,7 +406,7 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
         SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
         const QString before = c.field->text();
         type(c.field, QLatin1String(c.typed));
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         const size_t saves = onvif.params.saves.size();
         w.onSaveClicked();
         settle(w);
@@ -459,7 +460,7 @@ TEST_F(RemoteSettings, network_save_keeps_the_address_rules_of_every_page)
         page.m_pLineIPAddress->setText(QString::fromLatin1(c.address));
         page.m_pLineSubnetMask->setText(QString::fromLatin1(c.mask));
         page.m_pLineGateway->setText(QString::fromLatin1(c.gateway));
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         const size_t saves = onvif.params.saves.size();
         w.onSaveClicked();
         settle(w);
@@ -505,7 +506,7 @@ TEST_F(RemoteSettings, a_dhcp_address_made_fixed_keeps_the_address_rules)
         ASSERT_EQ(page.m_pLineIPAddress->text(), QLatin1String(c.address));
         ASSERT_EQ(page.m_pComType->currentIndex(), 0);
         page.m_pComType->setCurrentIndex(1);
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         const size_t saves = onvif.params.saves.size();
         w.onSaveClicked();
         settle(w);

@@ -9,6 +9,7 @@
 #include "KvTableView.h"
 #include "KvSettingsInstall.h"
 #include "KvTestSupport.h"
+#include "KvToolTipClear.h"
 #include "KvXPComboBox.h"
 #include "kvLineEdit.h"
 #include "kvSetupScheduleFrame.h"
@@ -127,13 +128,13 @@ TEST_P(ByteLength, a_text_is_kept_whole_up_to_the_bytes_and_cut_before_a_letter_
     EXPECT_EQ(edit.text(), kept);
     // Typed on a full field: not taken, and said.
     edit.setText(lettersOf(c.bytes, letter));
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     edit.end(false);
     edit.insert(QString::fromUtf8(letter));
     EXPECT_EQ(edit.text(), lettersOf(c.bytes, letter));
     EXPECT_TRUE(kvtest::waitUntil([] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("too long"); },
                                   5000));
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ByteLength,
@@ -168,7 +169,7 @@ TEST_F(DialogControls, a_letter_not_taken_for_the_letter_count_is_told_as_one_fo
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         edit.clear();
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         edit.insert(c.typed);
         EXPECT_EQ(edit.text(), c.kept);
         if (!c.told) {
@@ -179,7 +180,7 @@ TEST_F(DialogControls, a_letter_not_taken_for_the_letter_count_is_told_as_one_fo
             [&] { return QToolTip::isVisible() && QToolTip::text() == QString::fromLatin1(c.told); }, 5000))
             << QToolTip::text().toStdString();
     }
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 // The cuts of a text shortened to show (its start, its end) and the letter
@@ -321,7 +322,7 @@ TEST_P(FullFields, refuse_a_letter_at_the_front_in_the_middle_and_at_the_end)
         field->fill(c.full);
         ASSERT_EQ(field->text(), c.full);
         field->setCursor(at);
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         // A key that types the letter (any letter, not only those of a Latin keyboard).
         QTest::sendKeyEvent(QTest::Click, field->widget(), Qt::Key_unknown, c.letter, Qt::NoModifier);
         EXPECT_EQ(field->text(), c.full) << "the letter typed is refused, the end of the text stays";
@@ -335,7 +336,7 @@ TEST_P(FullFields, refuse_a_letter_at_the_front_in_the_middle_and_at_the_end)
     field->paste(c.letter.repeated(3));
     EXPECT_EQ(field->text(), c.letter.repeated(2) + shorter);
     EXPECT_EQ(field->cursor(), 2 * c.letter.size());
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 std::unique_ptr<FullField> bytesField(QWidget *parent)
