@@ -21,6 +21,7 @@
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
+#include "KvToolTipClear.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -282,7 +283,7 @@ TEST(AlarmProcessPopup, refuses_an_empty_note_cuts_long_ones_and_starts_empty)
         for (int units : {99, 100, 101}) {
             SCOPED_TRACE(std::to_string(units) + " units of " + std::to_string(one.size()) + "-unit letters");
             const QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
-            QToolTip::hideText();
+            kvtest::clearToolTip();
             popup.noteField()->setPlainText(typed);
             EXPECT_EQ(popup.noteField()->toPlainText(), units <= 100 ? typed : typed.left(typed.size() - one.size()));
             if (units > 100)
@@ -290,7 +291,7 @@ TEST(AlarmProcessPopup, refuses_an_empty_note_cuts_long_ones_and_starts_empty)
                     << QToolTip::text().toStdString();
         }
     }
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 
     popup.noteField()->setPlainText(QStringLiteral("   "));
     popup.confirmButton()->click();

@@ -9,6 +9,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "kvVideoTimeControl.h"
 #include "kvVideoTimeLine.h"
+#include "KvToolTipClear.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -249,7 +250,7 @@ TEST_F(BackupTimeLine, the_pointer_time_shows_as_a_tooltip_unless_the_right_butt
     EXPECT_EQ(QToolTip::text(),
               KvDateTime::display(ctrl->ruler()->geCurDateTime(660), KvDateTime::DisplayDateTimeFormat(0)));
     // Off the span nothing changes the tip.
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     ASSERT_TRUE(kvtest::waitUntil([] { return !QToolTip::isVisible(); }, 5000));
     mouse(QEvent::MouseMove, 60, Qt::NoButton);
     EXPECT_FALSE(QToolTip::isVisible());

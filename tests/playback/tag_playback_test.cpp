@@ -19,6 +19,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "tagInfoModel.h"
+#include "KvToolTipClear.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -79,13 +80,13 @@ TEST(TagEditor, a_name_of_wide_letters_keeps_whole_letters_and_is_told)
             const QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
             KvTagWidget editor;
             editor.show();
-            QToolTip::hideText();
+            kvtest::clearToolTip();
             editor.nameEdit()->setText(typed);
             EXPECT_EQ(editor.getTagName(), units <= 20 ? typed : typed.left(typed.size() - one.size()));
             if (units > 20)
                 EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(4550).arg(20); }, 5000))
                     << QToolTip::text().toStdString();
-            QToolTip::hideText();
+            kvtest::clearToolTip();
         }
     }
 }

@@ -32,6 +32,7 @@
 #include <QToolTip>
 #include <QtTest/QTest>
 #include "KvClock.h"
+#include "KvToolTipClear.h"
 
 #include <functional>
 #include <thread>
@@ -409,7 +410,7 @@ TEST_F(Tree, the_rename_editor_takes_no_more_than_the_device_s_record_and_letter
         auto *edit = qobject_cast<kvLineEdit *>(t->indexWidget(view));
         ASSERT_NE(edit, nullptr);
         edit->clear();
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         edit->insert(c.typed); // as typed or pasted
         EXPECT_EQ(edit->text(), c.kept);
         if (c.told.isEmpty())
@@ -418,7 +419,7 @@ TEST_F(Tree, the_rename_editor_takes_no_more_than_the_device_s_record_and_letter
             EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == c.told; }, 5000))
                 << QToolTip::text().toStdString();
         t->closePersistentEditor(view);
-        QToolTip::hideText();
+        kvtest::clearToolTip();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "KvAppSettings.h"
 #include "previewTalkWidget.h"
 #include "kvChannelData.h"
+#include "KvToolTipClear.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -133,7 +134,7 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     // A blank name is refused at its field; nothing goes out (counted below,
     // once the later requests have been answered).
     for (const QString &blank : {QString(), QStringLiteral("   ")}) {
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         u->lineEdit_name->setText(blank);
         u->m_pBtnApply->click();
         EXPECT_EQ(QToolTip::text(), LoadStringFromID(36));

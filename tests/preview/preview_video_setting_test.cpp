@@ -19,6 +19,7 @@
 #include "kvLineEdit.h"
 #include "KvWheelProbe.h"
 #include "KvXPComboBox.h"
+#include "KvToolTipClear.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -817,7 +818,7 @@ TEST_F(VideoSetting, apply_refuses_a_blank_name_at_its_field_and_sends_nothing)
     size_t sets = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         d->ui()->lineEdit_name->clear();
         QTest::keyClicks(d->ui()->lineEdit_name, QLatin1String(c.typed));
         d->ui()->m_pBtnApply->click();
@@ -918,7 +919,7 @@ TEST_F(VideoSetting, the_name_field_takes_no_more_bytes_than_the_record_holds)
                 const QString typed = textOf(bytes, letter);
                 const QString kept = bytes > r.bytes ? typed.left(typed.size() - letter.size()) : typed;
                 name->clear();
-                QToolTip::hideText();
+                kvtest::clearToolTip();
                 name->insert(typed); // as typed or pasted
                 EXPECT_EQ(name->text(), kept) << bytes;
                 if (bytes > r.bytes) {
@@ -939,7 +940,7 @@ TEST_F(VideoSetting, the_name_field_takes_no_more_bytes_than_the_record_holds)
                 answers[PreviewVideoSetting::kMsgOsd] = QString::fromUtf8(QJsonDocument(QJsonArray{device}).toJson());
                 d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
                 EXPECT_EQ(d->ui()->lineEdit_name->text(), kept) << bytes;
-                QToolTip::hideText();
+                kvtest::clearToolTip();
             }
         }
     }
@@ -971,7 +972,7 @@ TEST_F(VideoSetting, the_name_field_tells_the_device_s_letter_count_as_it_tells_
         PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
         kvLineEdit *field = d->ui()->lineEdit_name;
         field->clear();
-        QToolTip::hideText();
+        kvtest::clearToolTip();
         field->insert(c.typed);
         EXPECT_EQ(field->text(), c.kept);
         if (c.told.isEmpty())
@@ -979,7 +980,7 @@ TEST_F(VideoSetting, the_name_field_tells_the_device_s_letter_count_as_it_tells_
         else
             EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == c.told; }, 5000))
                 << QToolTip::text().toStdString();
-        QToolTip::hideText();
+        kvtest::clearToolTip();
     }
 }
 

@@ -30,6 +30,7 @@
 #include <QToolTip>
 #include "kvpopupwidget.h"
 #include "previewtreelist.h"
+#include "KvToolTipClear.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -931,13 +932,13 @@ TEST_F(CruisePage, plan_names_of_wide_letters_keep_whole_letters_in_the_field_an
             const QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
             KvModifyNameDialog dialog;
             dialog.show();
-            QToolTip::hideText();
+            kvtest::clearToolTip();
             dialog.edit()->setText(typed);
             EXPECT_EQ(dialog.edit()->text(), units <= 32 ? typed : typed.left(typed.size() - one.size()));
             if (units > 32)
                 EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(4550).arg(32); }, 5000))
                     << QToolTip::text().toStdString();
-            QToolTip::hideText();
+            kvtest::clearToolTip();
         }
     }
     CruiseSetting page;

@@ -36,6 +36,7 @@
 #include "kvRemoteParameterSettingMaintain.h"
 #include "kvRemoteParameterSettingNetWork.h"
 #include "kvVerifyPassWord.h"
+#include "KvToolTipClear.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -586,7 +587,7 @@ TEST_F(RemoteSettingsOnvif, a_name_of_wide_letters_goes_to_the_camera_whole_up_t
             SCOPED_TRACE(std::to_string(letter.size()) + "-byte letters, " + std::to_string(bytes) + " bytes");
             const QString kept = QString::fromStdString(kvtest::keptOf(bytes, letter, room));
             live->m_pLineName->clear();
-            QToolTip::hideText();
+            kvtest::clearToolTip();
             live->m_pLineName->insert(kvtest::lettersText(bytes, letter)); // as typed or pasted
             EXPECT_EQ(live->m_pLineName->text(), kept);
             if (bytes > room)
@@ -610,7 +611,7 @@ TEST_F(RemoteSettingsOnvif, a_name_of_wide_letters_goes_to_the_camera_whole_up_t
             EXPECT_EQ(live->m_pLineName->text(), kept);
         }
     }
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 // A camera whose overlay already holds a longer name than the client sends:
@@ -629,14 +630,14 @@ TEST_F(RemoteSettingsOnvif, a_camera_s_own_longer_name_is_shown_whole_and_not_se
     kvRemoteParameterSettingLive *live = w->m_pWidLive;
     ASSERT_TRUE(kvtest::waitUntil([&] { return live->m_pLineName->text() == name; }, 5000))
         << live->m_pLineName->text().toStdString() << sim.errorText();
-    QToolTip::hideText();
+    kvtest::clearToolTip();
     click(w->m_pBtnSave);
     settle();
     EXPECT_EQ(shownMessage(), t(1061));
     EXPECT_EQ(QToolTip::text(), LoadStringFromID(4400).arg(24)); // at the field, as the network page's refusals
     EXPECT_EQ(live->m_pLineName->text(), name);
     EXPECT_TRUE(accepted(sim, "SetOSD").isEmpty());
-    QToolTip::hideText();
+    kvtest::clearToolTip();
 }
 
 // A camera slow to answer (held still for 2 s, times the slowdown but well
