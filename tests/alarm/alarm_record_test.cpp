@@ -30,9 +30,13 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +105,39 @@ public:
     std::atomic<int> captureStarted{0};
     std::atomic<int> captureEnded{0};
     std::atomic<bool> holdCapture{false};
+};
+
+// Lets a held snapshot go from a thread of its own if the test thread has not
+// come back from a call within its deadline: a call that waits for the device
+// then returns (and the snapshot has ended) in place of blocking for ever.
+class ReleaseIfStuck {
+public:
+    ReleaseIfStuck(std::atomic<bool> &hold, int limitMs)
+        : m_helper([this, &hold, limitMs] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_back.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(limitMs)), [this] { return m_returned; }))
+                  hold = false;
+          })
+    {
+    }
+    ~ReleaseIfStuck() { returned(); }
+    // The call returned: the helper ends without touching the snapshot.
+    void returned()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_returned = true;
+        }
+        m_back.notify_all();
+        if (m_helper.joinable())
+            m_helper.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_back;
+    bool m_returned = false;
+    std::thread m_helper;
 };
 
 template <typename F>
@@ -387,8 +424,12 @@ TEST_F(AlarmRecordTest, a_channel_removed_during_a_snapshot_returns_at_once_and_
     recorder->queueCapture(going, queued.get(), nullptr);
     EXPECT_TRUE(recorder->waiteforChnCapture(going)); // one is being taken
     EXPECT_EQ(recorder->queuedCaptures(), 1);          // the queued one is gone
-    recorder->discardCaptures(nullptr, going);
-    EXPECT_EQ(fake.captureEnded.load(), 0) << "the removal waited for the device";
+    {
+        ReleaseIfStuck release(fake.holdCapture, 5000);
+        recorder->discardCaptures(nullptr, going);
+        release.returned();
+    }
+    EXPECT_EQ(fake.captureEnded.load(), 0) << "the removal waited for the device: it returned only once the snapshot ended";
     delete going; // the client frees the node once the removal returned
     EXPECT_TRUE(waitUntil([&] { return !queued->m_capturePending; }));
     EXPECT_TRUE(taking->m_capturePending);
@@ -442,8 +483,12 @@ TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
     }
     ASSERT_GE(recorder->queuedCaptures(), 2);
 
-    engine.clearList();
-    EXPECT_EQ(fake.captureEnded.load(), 0) << "Clear waited for the device";
+    {
+        ReleaseIfStuck release(fake.holdCapture, 5000);
+        engine.clearList();
+        release.returned();
+    }
+    EXPECT_EQ(fake.captureEnded.load(), 0) << "Clear waited for the device: it returned only once the snapshot ended";
     EXPECT_EQ(recorder->queuedCaptures(), 1); // the one being taken
     const auto gone = [&](int from) {
         return std::all_of(rows.cbegin() + from, rows.cend(), [](const QPointer<alarm_modelitem> &r) { return r.isNull(); });

@@ -96,6 +96,7 @@ protected:
                     pictureOfNext.clear();
                 }
                 notices << notice->textLabel()->text().remove(QChar(0x200B));
+                titles << dialog->getDialogTitle()->title().remove(QChar(0x200B));
                 buttons.clear();
                 for (QPushButton *b : notice->buttons())
                     buttons << b->text();
@@ -167,6 +168,7 @@ protected:
     QTemporaryDir out;
     QList<int> answers;
     QStringList notices;
+    QStringList titles;  // the title bar of each notice
     QStringList buttons; // of the last notice
     QString pictureOfNext; // the next notice goes into the test pictures under this name
     QList<int> escapeResults; // what each Escape ended its notice with
@@ -790,17 +792,19 @@ TEST_F(StartupProblems, a_folder_of_the_clients_files_that_cannot_be_made_is_sai
         KvAppSettings settings;
         kv::setAppDirOverride(install.appDir(), install.appDir() + QStringLiteral("/Lumivest"));
         notices.clear();
+        titles.clear();
         answers = {kOkText};
         kvstartup::tellUnmadeFolders(settings);
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices.first(), LoadStringFromID(kNotMade).arg(c.folder, LoadStringFromID(c.reason)));
+        ASSERT_EQ(titles.size(), 1);
+        EXPECT_EQ(titles.first().toStdString(), LoadStringFromID(kTitle).toStdString());
     }
     // Folders that are made say nothing.
     KvAppSettings fine;
     notices.clear();
     kvstartup::tellUnmadeFolders(fine);
     EXPECT_TRUE(notices.isEmpty());
-    Q_UNUSED(kTitle)
 }
 
 const char kHeldSettingsFile[] = "KV_TEST_HELD_SETTINGS_FILE";

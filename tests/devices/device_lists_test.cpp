@@ -498,11 +498,22 @@ TEST_F(ListTest, a_workbook_saved_again_by_a_spreadsheet_keeps_every_stream_type
         ASSERT_TRUE(QFile::exists(path));
     }
     const QJsonObject sheets = QJsonDocument::fromJson(peer({QStringLiteral("read-xlsx-by-name"), path})).object();
-    for (const QString &sheet : sheets.keys())
+    // The reader ran and gave the workbook's sheets, each with its heading
+    // and the rows written: an empty answer checks no number.
+    ASSERT_EQ(sheets.keys(), (QStringList{"Channels", "Devices", "Groups"})) << "the spreadsheet reader gave no sheets";
+    EXPECT_EQ(sheets.value(QStringLiteral("Devices")).toArray().size(), 3);
+    EXPECT_EQ(sheets.value(QStringLiteral("Channels")).toArray().size(), 4);
+    int numbers = 0;
+    for (const QString &sheet : sheets.keys()) {
+        EXPECT_FALSE(sheets.value(sheet).toArray().isEmpty()) << sheet.toStdString();
         for (const QJsonValue &row : sheets.value(sheet).toArray())
             for (const QJsonValue &cell : row.toArray())
-                if (cell.isDouble())
+                if (cell.isDouble()) {
+                    ++numbers;
                     EXPECT_LE(std::fabs(cell.toDouble()), 9007199254740992.0) << sheet.toStdString();
+                }
+    }
+    EXPECT_GT(numbers, 0) << "no number cell was read";
     peer({QStringLiteral("resave-xlsx"), path});
     endProfile();
     startProfile();

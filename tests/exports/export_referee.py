@@ -16,9 +16,10 @@ one table. Prints one JSON object:
 Cells are texts, numbers (int or float) or null. The problems:
 - a CSV row with another number of fields than the header (a trailing comma,
   a field cut in two),
-- a CSV field or a workbook text cell that a spreadsheet runs as a formula
-  (it starts with "=", "+", "-" or "@"),
-- a workbook cell that is a formula,
+- a CSV field that a spreadsheet runs as a formula (it starts with "=",
+  "+", "-" or "@"),
+- a workbook cell that is a formula, the one a spreadsheet runs (a text
+  cell, shared or inline, is text to it whatever it starts with),
 - a workbook number that a spreadsheet, which keeps every number as a
   double, cannot hold exactly (beyond 2^53).
 """
@@ -61,9 +62,6 @@ def read_book(path, by_content, problems):
                 v = cell.value
                 if cell.data_type == "f":
                     problems.append("%s!%s is a formula: %r" % (ws.title, cell.coordinate, v))
-                elif isinstance(v, str) and v.startswith(FORMULA_STARTS) and cell.data_type == "s":
-                    # A text cell is text to a spreadsheet, whatever it starts with.
-                    pass
                 elif isinstance(v, (int, float)) and not isinstance(v, bool) and abs(v) > EXACT:
                     problems.append("%s!%s is beyond what a double holds exactly: %r" % (ws.title, cell.coordinate, v))
                 if v is not None and not isinstance(v, (str, int, float)):

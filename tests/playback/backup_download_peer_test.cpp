@@ -252,6 +252,9 @@ TEST_F(BackupDownloadPeer, a_download_the_recorder_keeps_refusing_is_asked_again
     bool encrypt = true;
     const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt);
     ASSERT_EQ(cuts.size(), 1);
+    // The links the client holds before the download: each request after
+    // them goes on a link of its own.
+    const int sessionLinks = sim.sim().connection_count();
     const auto backup = backupOf(cuts, encrypt);
     ASSERT_EQ(backup->model()->tasks().size(), 1);
     const _BackupRecord_info_t *task = backup->model()->tasks().at(0);
@@ -259,6 +262,20 @@ TEST_F(BackupDownloadPeer, a_download_the_recorder_keeps_refusing_is_asked_again
     EXPECT_EQ(task->status, Refused);
     backup->model()->StopSingleRecord(0);
     EXPECT_EQ(task->status, Stopped);
+    // What the client sent before the stop is counted once the simulator
+    // has read each download link to its end (the stopped download closes
+    // them): a request sent just before the stop and read after it is not
+    // taken for one asked after it.
+    const bool everyLinkRead = kvtest::waitUntil(
+        [&] {
+            const int links = sim.sim().connection_count();
+            for (int link = sessionLinks; link < links; ++link)
+                if (!sim.sim().wait_closed(link, 0))
+                    return false;
+            return links == sim.sim().connection_count();
+        },
+        10000);
+    ASSERT_TRUE(everyLinkRead) << "a download link stayed open after the stop";
     const std::size_t asked = dl.requests().size();
     EXPECT_FALSE(kvtest::waitUntil([&] { return dl.requests().size() > asked; }, 2500)) << "asked after the stop";
 }

@@ -224,6 +224,16 @@ protected:
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
     }
 
+    // The dialog's "..." folder button; null for a dialog that picks its
+    // folder in a folder box.
+    static QPushButton *folderButtonOf(QWidget *dialog)
+    {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("...") && b->isVisible())
+                return b;
+        return nullptr;
+    }
+
     static QPushButton *buttonOf(QWidget *dialog, int textId)
     {
         const QString text = LoadStringFromID(textId);
@@ -336,11 +346,7 @@ TEST_P(DownloadFolderField, a_folder_picked_on_a_mounted_disk_is_away_once_the_d
             KvFileComboBox::setFileChooser(nullptr);
         }
     } reset;
-    QPushButton *folderButton = nullptr;
-    for (QPushButton *b : o.dialog->findChildren<QPushButton *>())
-        if (b->text() == QLatin1String("...") && b->isVisible())
-            folderButton = b;
-    if (folderButton)
+    if (QPushButton *folderButton = folderButtonOf(o.dialog.get()))
         QTest::mouseClick(folderButton, Qt::LeftButton);
     else if (KvFileComboBox *box = o.dialog->findChild<KvFileComboBox *>())
         QTest::mouseClick(box, Qt::LeftButton);
@@ -384,22 +390,40 @@ TEST_P(DownloadFolderLimit, a_folder_whose_download_paths_would_be_too_long_is_r
     Opened o = c.open(chosen);
     ASSERT_TRUE(o.dialog);
     o.dialog->show();
-    QPushButton *folderButton = nullptr;
-    for (QPushButton *b : o.dialog->findChildren<QPushButton *>())
-        if (b->text() == QLatin1String("...") && b->isVisible())
-            folderButton = b;
-    if (folderButton) {
+    // Picked with the dialog's folder button, or in its folder box.
+    QPushButton *folderButton = folderButtonOf(o.dialog.get());
+    KvFileComboBox *folderBox = folderButton ? nullptr : o.dialog->findChild<KvFileComboBox *>();
+    ASSERT_TRUE(folderButton || folderBox) << "neither a folder button nor a folder box";
+    {
         KvFileDialog::setDialogRunner([deep](KvMacFileDialog *d) {
             d->selectFile(deep);
             return int(QDialog::Accepted);
         });
+        KvFileComboBox::setFileChooser([deep](QWidget *, const KvFileComboBox::Request &) { return deep; });
         struct Reset {
-            ~Reset() { KvFileDialog::setDialogRunner(nullptr); }
+            ~Reset()
+            {
+                KvFileDialog::setDialogRunner(nullptr);
+                KvFileComboBox::setFileChooser(nullptr);
+            }
         } reset;
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
-        QTest::mouseClick(folderButton, Qt::LeftButton);
-        EXPECT_EQ(o.field->text().toStdString(), chosen.toStdString()) << "the folder stays";
+        if (folderButton)
+            QTest::mouseClick(folderButton, Qt::LeftButton);
+        else
+            QTest::mouseClick(folderBox, Qt::LeftButton);
+        if (folderBox && QDir::cleanPath(o.field->text()) == deep) {
+            // The folder box shows what was picked: that dialog's OK refuses
+            // it and says why, and nothing is started.
+            QPushButton *ok = buttonOf(o.dialog.get(), c.okText);
+            ASSERT_NE(ok, nullptr) << c.name;
+            QSignalSpy done(o.dialog.get(), SIGNAL(doneRequest(ResultType, QObject *)));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(done.count(), 0) << "a folder picked in the box accepted";
+        } else {
+            EXPECT_EQ(o.field->text().toStdString(), chosen.toStdString()) << "the folder stays";
+        }
         ASSERT_TRUE(Msg()->popup());
         EXPECT_EQ(Msg()->popup()->textLabel()->text().toStdString(), refusal.toStdString());
         kvtest::savePicture(Msg()->popup()->grab().toImage(),

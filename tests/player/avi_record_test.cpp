@@ -468,14 +468,17 @@ TEST(AviWriter, killed_writer_file_with_a_hole_is_repaired_with_the_hole_kept)
     CKvAVIRecordFile rf;
     ASSERT_EQ(rf.Open(path.c_str(), true), 0);
     std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    // Read to the reader's end (bounded, for a reader that never ends):
+    // frames after the last one written are counted too.
     size_t n = 0;
     int size = int(buf.size());
-    while (rf.ReadFrame(buf.data(), size) == 0 && n < frames.size()) {
-        EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + size), frames[n].bytes) << "frame " << n;
+    while (n < 2 * frames.size() && rf.ReadFrame(buf.data(), size) == 0) {
+        if (n < frames.size())
+            EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + size), frames[n].bytes) << "frame " << n;
         ++n;
         size = int(buf.size());
     }
-    EXPECT_EQ(n, frames.size());
+    EXPECT_EQ(n, frames.size()) << "frames read, " << frames.size() << " written";
 }
 
 namespace {

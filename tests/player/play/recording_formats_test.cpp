@@ -53,6 +53,8 @@ std::string shellWord(const std::string &path) { return "'" + path + "'"; }
 struct Sources {
     std::string video;
     std::string sound;
+    int status = -1;     // ffmpeg's exit status
+    std::string said;    // and what it printed
 };
 
 const Sources &sources()
@@ -61,13 +63,31 @@ const Sources &sources()
         Sources out{rectest::tempPath("clock.h264"), rectest::tempPath("beeps.wav")};
         const std::string ff = "ffmpeg -nostdin -hide_banner -v error -y ";
         const std::string numbered = playtest::numberedSource(kWidth, kHeight, std::to_string(kFps), kSeconds);
-        rectest::run(ff + numbered + " -c:v libx264 -pix_fmt yuv420p -bf 0 -g " + std::to_string(kFps)
+        out.said = rectest::run("(" + ff + numbered + " -c:v libx264 -pix_fmt yuv420p -bf 0 -g " + std::to_string(kFps)
                      + " -f h264 " + shellWord(out.video) + " && " + ff + "-f lavfi -i \"aevalsrc='if(lt(mod(t,1),0.04),"
                      + "0.6*sin(2*PI*1000*t),0)':s=" + std::to_string(kRate) + ":d=" + std::to_string(kSeconds)
-                     + "\" -c:a pcm_alaw " + shellWord(out.sound));
+                     + "\" -c:a pcm_alaw " + shellWord(out.sound) + ") 2>&1", &out.status);
         return out;
     }();
     return s;
+}
+
+std::streamoff fileSize(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+}
+
+// ffmpeg made both sources: it ended well and neither file is empty.
+::testing::AssertionResult sourcesMade()
+{
+    const Sources &s = sources();
+    if (s.status != 0)
+        return ::testing::AssertionFailure() << "ffmpeg ended with " << s.status << ": " << s.said;
+    for (const std::string &path : {s.video, s.sound})
+        if (fileSize(path) <= 0)
+            return ::testing::AssertionFailure() << path << " is missing or empty; ffmpeg said: " << s.said;
+    return ::testing::AssertionSuccess();
 }
 
 // How a sound frame's A-law bytes come: one pack without or with the pack
@@ -233,7 +253,7 @@ class RecordingReadBack : public RecordingFormats {};
 TEST_P(RecordingFormats, other_tools_read_the_recording_as_the_stream_was)
 {
     const FormatRow &row = GetParam();
-    ASSERT_FALSE(sources().video.empty());
+    ASSERT_TRUE(sourcesMade());
     const Stream s = makeStream(row);
     ASSERT_EQ(sentOf(s, false).size(), size_t(kPictures - (kHoleTo - kHoleFrom)));
     const std::string path = rectest::tempPath(std::string("formats_") + row.name + "." + row.extension);
@@ -277,6 +297,7 @@ TEST_P(RecordingFormats, other_tools_read_the_recording_as_the_stream_was)
 TEST_P(RecordingReadBack, the_clients_reader_gives_back_every_frame_at_its_time)
 {
     const FormatRow &row = GetParam();
+    ASSERT_TRUE(sourcesMade());
     const Stream s = makeStream(row);
     const std::string path = rectest::tempPath(std::string("own_") + row.name + "." + row.extension);
     ASSERT_TRUE(record(s, path));
