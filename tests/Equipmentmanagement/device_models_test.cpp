@@ -103,11 +103,7 @@ TEST_F(DeviceHealthModelTest, a_burst_of_status_changes_rebuilds_the_table_twice
     // after the burst can show the burst's last change.
     ASSERT_TRUE(resets.wait(kvtest::deadlineMs(KvDeviceHealthModel::kFirstRebuildMs + 2000)));
     resets.clear();
-    auto change = [&](int i) {
-        DeviceIteminfo *d = recorders.at(i % recorders.size());
-        d->m_connectStatus = 1; // back on line, one after the other
-        return d->deviceId();
-    };
+    const auto change = kvtest::backOnLineInTurn(recorders);
     const kvtest::BurstRebuilds pageShows{
         [&] { return resets.count(); },
         [&] {

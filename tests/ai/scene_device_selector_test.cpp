@@ -147,11 +147,7 @@ TEST_F(Selector, a_burst_of_login_changes_rebuilds_the_list_a_few_times_not_once
     make();
     ASSERT_TRUE(listed().isEmpty());
     QSignalSpy rebuilds(selector.get(), &kvSelectDeviceLabel::setCurDevStatus);
-    auto change = [&](int i) {
-        DeviceIteminfo *d = recorders.at(i % recorders.size());
-        d->m_connectStatus = 1; // back on line, one after the other
-        return d->deviceId();
-    };
+    const auto change = kvtest::backOnLineInTurn(recorders);
     const kvtest::BurstRebuilds pageShows{
         [&] { return rebuilds.count(); },
         [&] { EXPECT_EQ(listed(), QStringList{"NVR 01"}) << "the list as it was at the first change"; },

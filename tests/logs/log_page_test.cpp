@@ -236,11 +236,7 @@ TEST_F(LogPage, a_burst_of_connection_changes_rebuilds_the_device_list_a_few_tim
     page = std::make_unique<KvLogPage>();
     ASSERT_EQ(page->m_pListDev->count(), 0);
     QSignalSpy rebuilds(page->m_pListDev->model(), &QAbstractItemModel::modelReset);
-    auto change = [&](int i) {
-        DeviceIteminfo *d = recorders.at(i % recorders.size());
-        d->m_connectStatus = 1; // back on line, one after the other
-        return d->deviceId();
-    };
+    const auto change = kvtest::backOnLineInTurn(recorders);
     const kvtest::BurstRebuilds pageShows{
         [&] { return rebuilds.count(); },
         [&] { EXPECT_EQ(page->m_pListDev->count(), 1) << "the list as it was at the first change"; },

@@ -4,6 +4,7 @@
 // of it: a rebuild at the first change, the state as that change left it,
 // and one more rebuild after the burst that shows the last change; not one
 // rebuild per change.
+#include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvTestSupport.h"
 
@@ -20,6 +21,18 @@ inline void burst(KvEquipmentModel *devices, int changes, const std::function<qu
 {
     for (int i = 0; i < changes; ++i)
         emit devices->devConnectStatusChange(change(i));
+}
+
+// A change for burst(): the recorders come back on line one after the
+// other, round and round.
+template <class Recorders>
+std::function<quint64(int)> backOnLineInTurn(const Recorders &recorders)
+{
+    return [&recorders](int i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1;
+        return d->deviceId();
+    };
 }
 
 // What a page shows of a burst.

@@ -126,11 +126,7 @@ TEST_F(RecognitionPageTest, a_burst_of_connection_changes_rebuilds_the_device_li
     page.showPage(kvRecognition::GroupPage);
     ASSERT_EQ(page.deviceList()->count(), 0);
     QSignalSpy rebuilds(page.deviceList()->model(), &QAbstractItemModel::modelReset);
-    auto change = [&](int i) {
-        DeviceIteminfo *d = recorders.at(i % recorders.size());
-        d->m_connectStatus = 1; // back on line, one after the other
-        return d->deviceId();
-    };
+    const auto change = kvtest::backOnLineInTurn(recorders);
     const kvtest::BurstRebuilds pageShows{
         [&] { return rebuilds.count(); },
         [&] { EXPECT_EQ(page.deviceList()->count(), 1) << "the list as it was at the first change"; },
