@@ -169,6 +169,18 @@ protected:
         return link;
     }
 
+    // Shows `page` with the logged-in recorder as group 10 of its device
+    // tree, the group whose talk entry the cases click; the tree or null.
+    PreviewTree *showTalkTree(KvPreview &page, kvGroupData &group)
+    {
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        group.setID(10);
+        group.setStatus(0);
+        env.groupDevs[10] = sim.dev.get();
+        return qobject_cast<PreviewTree *>(page.deviceTree()->getPreviewTree());
+    }
+
     static void settle()
     {
         Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
@@ -715,14 +727,9 @@ TEST_F(LiveXcb, a_talk_the_recorder_never_answers_leaves_the_window_responsive)
     {
         SCOPED_TRACE("device tree");
         KvPreview page;
-        page.setGeometry(0, 0, 1000, 700);
-        page.show();
-        auto *tree = qobject_cast<PreviewTree *>(page.deviceTree()->getPreviewTree());
-        ASSERT_NE(tree, nullptr);
         kvGroupData group;
-        group.setID(10);
-        group.setStatus(0);
-        env.groupDevs[10] = sim.dev.get();
+        PreviewTree *tree = showTalkTree(page, group);
+        ASSERT_NE(tree, nullptr);
         const size_t before = talkLinks().size();
         KvStallWatch watch;
         emit tree->clickGroup(&group, PreviewTree::DevTalk);
@@ -754,14 +761,9 @@ TEST_F(LiveXcb, tree_talk_entry_talks_with_the_recorder)
         SCOPED_TRACE(c.name);
         media.script_talk({}, c.ack);
         KvPreview page;
-        page.setGeometry(0, 0, 1000, 700);
-        page.show();
-        auto *tree = qobject_cast<PreviewTree *>(page.deviceTree()->getPreviewTree());
-        ASSERT_NE(tree, nullptr);
         kvGroupData group;
-        group.setID(10);
-        group.setStatus(0);
-        env.groupDevs[10] = sim.dev.get();
+        PreviewTree *tree = showTalkTree(page, group);
+        ASSERT_NE(tree, nullptr);
         auto talkLinks = [&] {
             std::vector<int> links;
             for (const auto &m : device.sim().received())
