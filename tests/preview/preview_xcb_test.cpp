@@ -169,6 +169,16 @@ protected:
         return link;
     }
 
+    // The links the recorder was asked for a talk on, in order.
+    std::vector<int> talkLinks()
+    {
+        std::vector<int> links;
+        for (const auto &m : device.sim().received())
+            if (m.head.main >= kvnet::main_talk_old && m.head.main <= kvnet::main_talk_analog)
+                links.push_back(m.connection);
+        return links;
+    }
+
     // Shows `page` with the logged-in recorder as group 10 of its device
     // tree, the group whose talk entry the cases click; the tree or null.
     PreviewTree *showTalkTree(KvPreview &page, kvGroupData &group)
@@ -687,13 +697,6 @@ TEST_F(LiveXcb, a_talk_the_recorder_never_answers_leaves_the_window_responsive)
     media.script_live(frames, 1 << 20);
     ASSERT_TRUE(loginDevice(1)) << device.status().joined();
     kvnettest::TimeScale realClock{1};
-    auto talkLinks = [&] {
-        std::vector<int> links;
-        for (const auto &m : device.sim().received())
-            if (m.head.main >= kvnet::main_talk_old && m.head.main <= kvnet::main_talk_analog)
-                links.push_back(m.connection);
-        return links;
-    };
     // The link asked for its talk, unanswered; then a second of that silence,
     // well inside the talk's wait for the answer.
     auto waitUnanswered = [&](size_t before, int &link) {
@@ -764,13 +767,6 @@ TEST_F(LiveXcb, tree_talk_entry_talks_with_the_recorder)
         kvGroupData group;
         PreviewTree *tree = showTalkTree(page, group);
         ASSERT_NE(tree, nullptr);
-        auto talkLinks = [&] {
-            std::vector<int> links;
-            for (const auto &m : device.sim().received())
-                if (m.head.main >= kvnet::main_talk_old && m.head.main <= kvnet::main_talk_analog)
-                    links.push_back(m.connection);
-            return links;
-        };
         const size_t before = talkLinks().size();
         if (Model_MsgHelper *m = Msg())
             if (m->popup())
